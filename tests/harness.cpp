@@ -1,0 +1,150 @@
+#include "harness.h"
+
+#include "../src/game/engine.h"
+#include "../src/game/field.h"
+#include "../src/main/game.h"
+#include "gp2x.h"
+#include "png.h"
+
+#include <cstdlib>
+#include <memory>
+#include <cstring>
+#include <vector>
+
+void reset_state()
+{
+    std::memset(Map, 0, sizeof Map);
+    MapData = Header{};
+    Player = PlayerRecord{};
+    curr_map = 1;
+    maxmap = 32;
+    diff = 1;
+    px = py = r = 0;
+    end_game = fin = cont = quit_pelk = 0;
+    attempt_reset();
+}
+
+void harness_stop()
+{
+    if (screen != nullptr) {
+        freestuff();
+    }
+}
+
+void harness_start()
+{
+    harness_stop();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    script_reset();
+    reset_state();
+    startup();
+    script_reset();
+}
+
+uint16_t surface_raw(SDL_Surface* s, int x, int y)
+{
+    SDL_LockSurface(s);
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+    uint16_t v;
+    std::memcpy(&v, row + x * 2, sizeof v);
+    SDL_UnlockSurface(s);
+    return v;
+}
+
+uint16_t screen_raw(int x, int y)
+{
+    return surface_raw(screen, x, y);
+}
+
+Rgb screen_pixel(int x, int y)
+{
+    Uint8 red = 0;
+    Uint8 green = 0;
+    Uint8 blue = 0;
+    SDL_GetRGB(screen_raw(x, y), screen->format, &red, &green, &blue);
+    return {red, green, blue};
+}
+
+bool screen_shows(int x, int y, SDL_Surface* pic, int sx, int sy, int w, int h)
+{
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            if (screen_raw(x + i, y + j) != surface_raw(pic, sx + i, sy + j)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+uint64_t screen_hash()
+{
+    uint64_t h = 1469598103934665603ULL;
+    for (int y = 0; y < screen->h; ++y) {
+        for (int x = 0; x < screen->w; ++x) {
+            h = (h ^ screen_raw(x, y)) * 1099511628211ULL;
+        }
+    }
+    return h;
+}
+
+bool write_png(const std::string& path, SDL_Surface* s)
+{
+    if (s == nullptr) {
+        s = screen;
+    }
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(s->w * s->h * 3));
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
+            Uint8 red = 0;
+            Uint8 green = 0;
+            Uint8 blue = 0;
+            SDL_GetRGB(surface_raw(s, x, y), s->format, &red, &green, &blue);
+            rgb.insert(rgb.end(), {red, green, blue});
+        }
+    }
+    return png_write_rgb(path, s->w, s->h, rgb);
+}
+
+void press_in(int delay, int button)
+{
+    script_press(script_frame() + delay, button);
+}
+
+uint32_t pad_of_move(char move)
+{
+    switch (move) {
+    case 'U': return PAD_UP;
+    case 'D': return PAD_DOWN;
+    case 'L': return PAD_LEFT;
+    case 'R': return PAD_RIGHT;
+    default: return 0;
+    }
+}
+
+void replay_moves(const std::string& moves, size_t* begun)
+{
+    struct Replay {
+        std::string moves;
+        size_t next = 0;
+        bool counted = false;
+        size_t* begun;
+    };
+    auto state = std::make_shared<Replay>(Replay{moves, 0, false, begun});
+    script_set_pad(moves.empty() ? 0 : pad_of_move(moves[0]));
+    script_on_flip([state](int) {
+        if (move_state != IDLE) {
+            if (!state->counted) {
+                ++state->next;
+                state->counted = true;
+            }
+        } else {
+            state->counted = false;
+        }
+        if (state->begun != nullptr) {
+            *state->begun = state->next;
+        }
+        script_set_pad(state->next < state->moves.size() ? pad_of_move(state->moves[state->next]) : 0);
+    });
+}

@@ -1,0 +1,9 @@
+// A small PNG writer (stored deflate blocks): screenshots and contact sheets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// rgb holds width*height*3 bytes, rows top first.
+bool png_write_rgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing pelk need,
+# when any is missing. Uses sudo when not run as root.
+set -e
+
+# Build and tests. SDL 1.2 comes either as the classic library or as the
+# compatibility layer; both provide pkg-config's "sdl".
+PACKAGES="cmake make g++ pkg-config libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
+imagemagick desktop-file-utils valgrind clang libclang-rt-dev"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+if ! pkg-config --exists sdl 2>/dev/null; then
+    missing="$missing libsdl1.2-dev"
+fi
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" = 0 ]; then
+    SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+else
+    echo "setup: missing packages:$missing (run as root or install sudo)" >&2
+    exit 1
+fi
+echo "setup: installing$missing" >&2
+$SUDO apt-get update -qq >&2
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >&2
