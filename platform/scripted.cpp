@@ -36,6 +36,7 @@ std::function<void(int)> flip_hook;
 bool fail_video = false;
 int deinit_calls = 0;
 bool sound_on = false;
+long pad_reads = 0;
 
 void release_frame_events()
 {
@@ -58,6 +59,7 @@ void script_reset()
     standing_mask = 0;
     flip_hook = nullptr;
     fail_video = false;
+    pad_reads = 0;
     SDL_Event drop;
     while (SDL_WasInit(SDL_INIT_VIDEO) && __real_SDL_PollEvent(&drop)) {
     }
@@ -106,6 +108,11 @@ void script_set_clock(uint32_t ms)
 int script_frame()
 {
     return frame;
+}
+
+long script_pad_reads()
+{
+    return pad_reads;
 }
 
 uint32_t script_clock()
@@ -186,6 +193,7 @@ void gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo,
 
 uint32_t gp2x_joystick_read()
 {
+    ++pad_reads;
     uint32_t mask = standing_mask;
     for (const auto& h : holds) {
         if (frame >= h.first && frame <= h.last) {

@@ -26,6 +26,7 @@ void script_set_pad(uint32_t mask);         // pad mask from now until changed
 void script_set_clock(uint32_t ms);
 
 int script_frame();                         // flips so far
+long script_pad_reads();                    // gp2x_joystick_read calls so far
 uint32_t script_clock();                    // virtual milliseconds
 
 // Called after every flip with the number of the frame that begins.
