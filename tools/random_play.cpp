@@ -51,6 +51,7 @@ struct Op {
 
 // Byte layout of a plain op: bits 0-2 button, 3-5 pad, 6-7 length.
 constexpr int BUTTONS[8] = {NO_BUTTON, NO_BUTTON, BTN_UP, BTN_DOWN, BTN_START, BTN_CONFIRM, BTN_EXIT, 0};
+constexpr int EXIT_OP = 6;  // button field of the exit button
 constexpr int SPECIAL = 7;  // button field 7: the pad field picks a special op
 constexpr uint32_t PADS[8] = {
     0, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_DOWN_RIGHT, PAD_UP | PAD_LEFT,
@@ -572,6 +573,18 @@ bool play_program(ByteSource next_byte, void* context, long max_frames,
     }
     script_reset();
     return !run.failed;
+}
+
+int without_leaving(int byte)
+{
+    const int button = byte & 7;
+    if (button == EXIT_OP) {
+        return byte & ~7;  // the exit button's op without its press
+    }
+    if (button == SPECIAL && ((byte >> 3) & 7) == SP_QUIT) {
+        return (SP_IDLE << 3) | SPECIAL;
+    }
+    return byte;
 }
 
 void seed_random_input(uint64_t& state, uint64_t seed)

@@ -34,6 +34,10 @@ bool play_program(ByteSource next_byte, void* context, long max_frames,
 // long stretches that play the stored solutions, and short random ones.
 int random_input_byte(void* state);
 
+// The same op with the ways out of the program (exit button, quit request)
+// taken out, for runs that must not restart it.
+int without_leaving(int byte);
+
 // Seeds the state random_input_byte reads (one uint64_t).
 void seed_random_input(uint64_t& state, uint64_t seed);
 

@@ -76,7 +76,8 @@ const Picture PICTURES[] = {
 
 SDL_Surface* load_picture(const Picture& p)
 {
-    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 0);
+    // 1: the loader closes the memory stream, which would otherwise leak at every start.
+    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 1);
     if (decoded == nullptr) {
         return nullptr;
     }
@@ -110,6 +111,17 @@ void load_pictures()
     for (const Picture& p : PICTURES) {
         *p.handle = load_picture(p);
     }
+    // SDL builds a picture's blit map for the display, and the run-length copy
+    // of a keyed one, at its first blit; both allocate. Blit one pixel of each
+    // now, so that no frame allocates, and leave the display black again.
+    for (const Picture& p : PICTURES) {
+        if (*p.handle != nullptr) {
+            SDL_Rect from{0, 0, 1, 1};
+            SDL_Rect to{0, 0, 1, 1};
+            SDL_UpperBlit(*p.handle, &from, screen, &to);
+        }
+    }
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
 }
 
 void startup()
