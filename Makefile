@@ -38,3 +38,38 @@ contact-sheet: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Reliability and performance; the README's "Performance" section shows the figures.
+SOAK_FRAMES ?= 10000000
+SOAK_SEED ?= 1
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD := build-fuzz
+
+.PHONY: soak fuzz bench-callgrind leakcheck golden-hash
+
+# The long random-input run: frames, frames per second, and any broken invariant.
+soak: build
+	./$(BUILD)/tools/pelk_random_run $(SOAK_FRAMES) $(SOAK_SEED) --save soak-failure.bin
+
+# Fuzzing for FUZZ_SECONDS in its own clang build; findings land in tests/regressions/.
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_FUZZ=ON -DPELK_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target pelk_fuzz >&2
+	sh tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+bench: build
+	./$(BUILD)/bench/pelk_bench
+
+# Instructions per frame under callgrind, next to the bare SDL calls of the same frame.
+bench-callgrind: build
+	sh bench/callgrind.sh $(BUILD)
+
+# valgrind's leak check over a scripted whole run (program restarts included).
+leakcheck: build
+	sh tools/leakcheck.sh $(BUILD)
+
+# Prints and stores the hash of the recorded level-1 run after an intended change.
+golden-hash: build
+	cd $(BUILD) && PELK_WRITE_GOLDEN=1 SDL_VIDEODRIVER=dummy ./tests/pelk_tests \
+		--gtest_filter=Determinism.RecordedLevelOneKeepsItsHash | grep 'level 1 run'

@@ -90,6 +90,8 @@ struct Run {
 };
 
 Run run;
+void (*frame_observer)(void*) = nullptr;
+void* observer_context = nullptr;
 
 // Thrown from the flip hook to leave the program at once.
 struct StopRun {};
@@ -412,6 +414,9 @@ void on_flip(int)
     run.last_pad_reads = pad_reads;
     count_stats(now, was_paused);
     run.prev = now;
+    if (frame_observer != nullptr) {
+        frame_observer(observer_context);
+    }
 
     if (!run.input_done && s.frames >= run.max_frames) {
         run.input_done = true;
@@ -531,6 +536,12 @@ const char* model_fault()
         return fault_values("a game flag out of range", r, diff);
     }
     return nullptr;
+}
+
+void play_observe(void (*observer)(void*), void* context)
+{
+    frame_observer = observer;
+    observer_context = context;
 }
 
 bool play_program(ByteSource next_byte, void* context, long max_frames,

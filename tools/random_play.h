@@ -19,6 +19,9 @@ struct PlayStats {
     int deepest_level;  // highest curr_map played
 };
 
+// Frames a stored input (fuzz input or regression) plays at most.
+constexpr long SCRIPT_FRAMES = 3000;
+
 // Where the next input byte comes from: returns 0..255, or -1 when the input is used up.
 using ByteSource = int (*)(void* context);
 
@@ -29,6 +32,10 @@ using ByteSource = int (*)(void* context);
 // `failure` (NUL-terminated, cut to `failure_size`).
 bool play_program(ByteSource next_byte, void* context, long max_frames,
                   PlayStats& stats, char* failure, size_t failure_size);
+
+// Calls observer(context) after every frame's checks, in the runs that
+// follow, until set to nullptr (a test hashes the frames this way).
+void play_observe(void (*observer)(void* context), void* context);
 
 // The next byte of a seeded random input, biased towards deep states:
 // long stretches that play the stored solutions, and short random ones.

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr long REPLAY_FRAMES = 1000000;  // a stored input ends long before this
-
 struct Recorder {
     uint64_t random;
     std::vector<unsigned char> bytes;
@@ -115,7 +113,7 @@ int main(int argc, char* argv[])
     char failure[512];
     const auto t0 = std::chrono::steady_clock::now();
     const bool ok = replay_path != nullptr
-                        ? play_program(replay_byte, &rep, frames > 0 ? frames : REPLAY_FRAMES, stats,
+                        ? play_program(replay_byte, &rep, frames > 0 ? frames : SCRIPT_FRAMES, stats,
                                        failure, sizeof failure)
                         : play_program(recorded_random_byte, &rec, frames, stats, failure, sizeof failure);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
