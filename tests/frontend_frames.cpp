@@ -5,6 +5,7 @@
 #include "../src/main/frontend.h"
 #include "../src/main/game.h"
 #include "../src/render/render.h"
+#include "gp2x.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -182,4 +183,27 @@ bool screen_shows_keyed(int x, int y, SDL_Surface* pic)
     }
     SDL_UnlockSurface(pic);
     return same && matched > 0;
+}
+
+std::vector<uint32_t> typing_masks(const char* word)
+{
+    std::vector<uint32_t> masks;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            masks.push_back(PAD_RIGHT);
+        }
+        // The shorter way round: Down steps on, Up steps back past A to Z.
+        const int steps = word[i] - 'A';
+        const uint32_t mask = steps <= 13 ? PAD_DOWN : PAD_UP;
+        masks.insert(masks.end(), static_cast<size_t>(steps <= 13 ? steps : 26 - steps), mask);
+    }
+    return masks;
+}
+
+void hold_each(int first, const std::vector<uint32_t>& masks)
+{
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const int f = first + static_cast<int>(i);
+        script_hold(f, f, masks[i]);
+    }
 }

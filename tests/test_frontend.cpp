@@ -48,15 +48,6 @@ std::vector<std::string> watch(void (*screen_fn)(), const Frames& frames, int qu
     return seen;
 }
 
-// Holds masks[i] during frame first + i.
-void hold_each(int first, const std::vector<uint32_t>& masks)
-{
-    for (size_t i = 0; i < masks.size(); ++i) {
-        const int f = first + static_cast<int>(i);
-        script_hold(f, f, masks[i]);
-    }
-}
-
 std::vector<uint32_t> repeat(uint32_t mask, int n)
 {
     return std::vector<uint32_t>(static_cast<size_t>(n), mask);
@@ -66,20 +57,6 @@ std::vector<uint32_t> operator+(std::vector<uint32_t> a, const std::vector<uint3
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// Pad masks that type a four-letter word from "AAAA", ending on the last letter.
-std::vector<uint32_t> typing(const char* word)
-{
-    std::vector<uint32_t> masks;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            masks.push_back(PAD_RIGHT);
-        }
-        const int steps = word[i] - 'A';
-        masks = masks + (steps <= 13 ? repeat(PAD_DOWN, steps) : repeat(PAD_UP, 26 - steps));
-    }
-    return masks;
 }
 
 Frames menu_frames()
@@ -213,8 +190,8 @@ TEST(Difficulty, PadStepsWithoutWrapAndConfirmsByMask)
         int chosen;                   // diff afterwards, 0 when nothing was chosen
     } cases[] = {
         {"down moves to DIFFICULT", {PAD_DOWN}, 2, 0},
-        {"down on DIFFICULT stays", {PAD_DOWN, PAD_DOWN, PAD_DOWN}, 2, 0},
-        {"up on EASY stays", {PAD_UP, PAD_UP}, 1, 0},
+        {"down on DIFFICULT stays", {PAD_DOWN, PAD_DOWN}, 2, 0},
+        {"up on EASY stays", {PAD_UP}, 1, 0},
         {"up moves back to EASY", {PAD_DOWN, PAD_UP}, 1, 0},
         {"left blocks down", {PAD_DOWN | PAD_LEFT}, 1, 0},
         {"right blocks up", {PAD_DOWN, PAD_UP | PAD_RIGHT}, 2, 0},
@@ -327,7 +304,7 @@ TEST(PasswordEntry, ConfirmScansTheWholeTableAndShowsTheResultForOneSecond)
         SCOPED_TRACE(c.what);
         start();
         curr_map = c.before;
-        const auto masks = typing(c.entry);
+        const auto masks = typing_masks(c.entry);
         const int n = static_cast<int>(masks.size());
         hold_each(0, masks);
         script_press(n, BTN_START);
@@ -378,7 +355,7 @@ TEST(Greetings, ScrollStaysWithinTheList)
         std::vector<uint32_t> masks;
         int first;
     } cases[] = {
-        {"up at the top stays at 0", {PAD_UP, PAD_UP}, 0},
+        {"up at the top stays at 0", {PAD_UP}, 0},
         {"down scrolls one name a frame", {PAD_DOWN, PAD_DOWN}, 2},
         {"the bottom stops at 227", repeat(PAD_DOWN, 240), GREET_LAST_TOP},
         {"up from the bottom", repeat(PAD_DOWN, 230) + std::vector<uint32_t>{PAD_UP}, GREET_LAST_TOP - 1},

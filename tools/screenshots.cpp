@@ -23,11 +23,16 @@ namespace {
 std::string folder = "screenshots";
 int failures = 0;
 
+// Writes the screen; the name is listed once, however often it is rewritten.
 void save(const std::string& name)
 {
+    static std::string last;
     const std::string path = folder + "/" + name + ".png";
     if (png_write_surface(path, screen)) {
-        std::printf("%s\n", path.c_str());
+        if (path != last) {
+            std::printf("%s\n", path.c_str());
+            last = path;
+        }
     } else {
         std::fprintf(stderr, "pelk_screenshots: cannot write %s\n", path.c_str());
         ++failures;
@@ -157,8 +162,8 @@ int main(int argc, char* argv[])
     shoot("07-credits", 1, nothing, credits);
     shoot("08-greetings", 12, [] { script_hold(0, 9, PAD_DOWN); }, greetings);
     shoot("09-level-start", 1, [] { new_attempt(5, 1); }, engine);
-    shoot_play("10-play-easy", 5, 1, 4, 40);
-    shoot_play("11-play-difficult", 5, 2, 4, 40);
+    shoot_play("10-play-easy", 1, 1, 6, 45);
+    shoot_play("11-play-difficult", 1, 2, 6, 45);
     shoot("12-pause", 8,
           [] {
               new_attempt(5, 1);

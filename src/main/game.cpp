@@ -140,6 +140,11 @@ void main_loop()
             curr_map = 1;
             menu();
             difficult();
+            // A quit (or an exit whose hand-over failed) in these screens plays
+            // no level: the level-start banner would draw, maybe into freed pictures.
+            if (quit_pelk) {
+                break;
+            }
         }
         Player.score = 0;
         Player.lives = START_LIVES;
