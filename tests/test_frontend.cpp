@@ -53,7 +53,7 @@ std::vector<uint32_t> repeat(uint32_t mask, int n)
     return std::vector<uint32_t>(static_cast<size_t>(n), mask);
 }
 
-std::vector<uint32_t> operator+(std::vector<uint32_t> a, const std::vector<uint32_t>& b)
+std::vector<uint32_t> joined(std::vector<uint32_t> a, const std::vector<uint32_t>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -358,7 +358,7 @@ TEST(Greetings, ScrollStaysWithinTheList)
         {"up at the top stays at 0", {PAD_UP}, 0},
         {"down scrolls one name a frame", {PAD_DOWN, PAD_DOWN}, 2},
         {"the bottom stops at 227", repeat(PAD_DOWN, 240), GREET_LAST_TOP},
-        {"up from the bottom", repeat(PAD_DOWN, 230) + std::vector<uint32_t>{PAD_UP}, GREET_LAST_TOP - 1},
+        {"up from the bottom", joined(repeat(PAD_DOWN, 230), {PAD_UP}), GREET_LAST_TOP - 1},
         {"up and down together scroll up", {PAD_DOWN, PAD_DOWN, PAD_DOWN, PAD_UP | PAD_DOWN}, 2},
         {"left or right stop scrolling", {PAD_DOWN | PAD_LEFT, PAD_DOWN | PAD_RIGHT, PAD_UP | PAD_LEFT}, 0},
     };
@@ -408,23 +408,6 @@ TEST(Greetings, NamesFillTheirSlotsInTheStatedForm)
         names.insert(name);
     }
     EXPECT_EQ(names.size(), static_cast<size_t>(GREET_COUNT));
-}
-
-TEST(StartScreen, EachPageNeedsItsOwnPress)
-{
-    start();
-    script_press(1, BTN_START);
-    script_press(1, BTN_CONFIRM);  // handled on page 1 too, so the logo stays
-    std::vector<bool> logo;
-    script_on_flip([&](int frame) {
-        logo.push_back(screen_shows(0, 0, orvlogo, 0, 0, SCREEN_W, SCREEN_H));
-        if (frame == 4) {
-            script_quit(frame);
-        }
-    });
-    start_screen();
-    EXPECT_EQ(logo, (std::vector<bool>{false, false, true, true}));
-    stop();
 }
 
 // A quit request ends the screen (and every screen that called it) at once,

@@ -296,14 +296,14 @@ void enter_pw()
 
 void credits()
 {
-    bool done = false;
-    while (!done) {
+    bool finished = false;
+    while (!finished) {
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_JOYBUTTONDOWN && is_confirm(event.jbutton.button)) {
                 greetings();
-                done = true;
+                finished = true;
             } else if (event.type == SDL_QUIT) {
-                done = true;
+                finished = true;
                 quit_pelk = 1;
             }
         }
@@ -323,9 +323,9 @@ void credits()
 void greetings()
 {
     int first = 0;
-    bool done = false;
-    while (!done) {
-        poll_confirm(done);
+    bool finished = false;
+    while (!finished) {
+        poll_confirm(finished);
         if (quit_pelk) {
             return;
         }

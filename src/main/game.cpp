@@ -76,7 +76,8 @@ const Picture PICTURES[] = {
 
 SDL_Surface* load_picture(const Picture& p)
 {
-    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 0);
+    // The stream is closed by the loader.
+    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 1);
     if (decoded == nullptr) {
         return nullptr;
     }
