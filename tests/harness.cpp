@@ -117,21 +117,7 @@ uint64_t screen_hash()
 
 bool write_png(const std::string& path, SDL_Surface* s)
 {
-    if (s == nullptr) {
-        s = screen;
-    }
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(s->w * s->h * 3));
-    for (int y = 0; y < s->h; ++y) {
-        for (int x = 0; x < s->w; ++x) {
-            Uint8 red = 0;
-            Uint8 green = 0;
-            Uint8 blue = 0;
-            SDL_GetRGB(surface_raw(s, x, y), s->format, &red, &green, &blue);
-            rgb.insert(rgb.end(), {red, green, blue});
-        }
-    }
-    return png_write_rgb(path, s->w, s->h, rgb);
+    return png_write_surface(path, s == nullptr ? screen : s);
 }
 
 void press_in(int delay, int button)
