@@ -4,6 +4,7 @@
 
 #include "../src/game/engine.h"
 #include "../src/game/field.h"
+#include "../src/main/frontend.h"
 #include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
@@ -84,6 +85,8 @@ struct Run {
     long last_pad_reads;
     bool paused;          // in play, but the engine read no pad last frame
     long last_press;      // frame of the solver's last confirm press
+    uint32_t last_clock;
+    bool at_menu;         // looks like the title menu: a place to enter a password
     // Solution replay: the move being held, and whether its start was counted.
     size_t solve_next;
     bool solve_counted;
@@ -222,6 +225,13 @@ void count_stats(const Snapshot& now, bool was_paused)
     }
 }
 
+// A held button shows in the pad mask too (bit k is button k), which the
+// difficulty choice reads instead of the events.
+uint32_t button_bit(int button)
+{
+    return button >= 0 ? 1u << button : 0;
+}
+
 void push_event(int button)
 {
     SDL_Event e{};
@@ -318,7 +328,10 @@ void solver_confirm()
 {
     if (run.stats->frames - run.last_press >= 2) {
         push_event(BTN_START);
+        script_set_pad(PAD_START);
         run.last_press = run.stats->frames;
+    } else {
+        script_set_pad(0);
     }
 }
 
@@ -327,7 +340,6 @@ void solver_confirm()
 void solve_frame(const Snapshot& now)
 {
     if (run.paused) {
-        script_set_pad(0);
         solver_confirm();
     } else if (now.in_play) {
         if (move_state != IDLE) {
@@ -354,7 +366,6 @@ void solve_frame(const Snapshot& now)
     } else {
         run.solve_next = 0;
         run.solve_counted = false;
-        script_set_pad(0);
         solver_confirm();
     }
 }
@@ -371,7 +382,7 @@ void input_frame(const Snapshot& now)
     --op.frames_left;
     switch (op.kind) {
     case OP_PLAIN:
-        script_set_pad(op.pad);
+        script_set_pad(op.pad | button_bit(op.button));
         if (!op.pressed && op.button != NO_BUTTON) {
             push_event(op.button);
         }
@@ -382,7 +393,7 @@ void input_frame(const Snapshot& now)
         break;
     case OP_STEPS: {
         const Step& s = op.steps[op.step_index];
-        script_set_pad(s.pad);
+        script_set_pad(s.pad | button_bit(s.button));
         if (op.step_frames_left == s.frames && s.button != NO_BUTTON) {
             push_event(s.button);
         }
@@ -411,6 +422,12 @@ void on_flip(int)
     const long pad_reads = script_pad_reads();
     const bool was_paused = run.paused;
     run.paused = now.in_play && pad_reads == run.last_pad_reads;
+    // The title menu: 60 ms frames without a pad read, between games (the
+    // main loop only shows it with cont 0, after a game over or the end).
+    const uint32_t clock = script_clock();
+    run.at_menu = !now.in_play && pad_reads == run.last_pad_reads && clock - run.last_clock == MENU_FRAME_MS &&
+                  cont == 0 && (Player.lives == 0 || fin == 1);
+    run.last_clock = clock;
     run.last_pad_reads = pad_reads;
     count_stats(now, was_paused);
     run.prev = now;
@@ -446,6 +463,8 @@ void start_program_state()
     run.prev = snapshot();
     run.last_pad_reads = 0;
     run.paused = false;
+    run.last_clock = clock;
+    run.at_menu = false;
     script_on_flip(on_flip);
 }
 
@@ -614,6 +633,9 @@ int random_input_byte(void* p)
     const int roll = static_cast<int>((v >> 32) % 1000);
     const int length = static_cast<int>((v >> 16) & 3);
     const int pick = static_cast<int>((v >> 20) & 0xFF);
+    if (run.at_menu && roll < 500) {
+        return (SP_PASSWORD << 3) | SPECIAL;  // start deep: the level comes from the next byte
+    }
     if (roll < 30) {
         return (length << 6) | (SP_SOLVE << 3) | SPECIAL;
     }
