@@ -345,10 +345,28 @@ double occlusion(V3 p, V3 n)
 V3 sky(V3 dir)
 {
     double up = std::max(0.0, dir.y);
-    V3 horizon = {0.80, 0.80, 0.77}, zenith = {0.50, 0.58, 0.68};
-    V3 col = horizon * (1 - std::pow(up, 0.6)) + zenith * std::pow(up, 0.6);
-    float cloud = fbm(static_cast<float>(dir.x / (up + 0.2) * 2), static_cast<float>(dir.z / (up + 0.2) * 2 + 3), 0, 5);
-    return col + V3{0.1, 0.1, 0.1} * (smoothstep(0.45f, 0.75f, cloud) * (1 - up));
+    V3 horizon = {0.66, 0.67, 0.66}, zenith = {0.30, 0.37, 0.48};
+    double k = std::pow(up, 0.55);
+    V3 col = horizon * (1 - k) + zenith * k;
+    float cloud = fbm(static_cast<float>(dir.x / (up + 0.15) * 2), static_cast<float>(dir.z / (up + 0.15) * 2 + 3), 0, 5);
+    col = col + V3{0.16, 0.16, 0.15} * (smoothstep(0.42f, 0.72f, cloud) * (1 - up));
+    // A line of trees far behind the group.
+    double crown = 0.05 + 0.06 * fbm(static_cast<float>(dir.x * 9), 4, 0, 4);
+    if (dir.y < crown) {
+        float leaves = fbm(static_cast<float>(dir.x * 60), static_cast<float>(dir.y * 60), 1, 4);
+        col = V3{0.13, 0.16, 0.11} * (0.55 + 0.9 * leaves);
+    }
+    return col;
+}
+
+// Rough stone: the normal bent by a little noise.
+V3 rough(V3 p, V3 n)
+{
+    const double f = 18, e = 0.01;
+    auto h = [&](V3 q) { return fbm(static_cast<float>(q.x * f), static_cast<float>(q.y * f), static_cast<float>(q.z * f), 3); };
+    double h0 = h(p);
+    V3 g = {(h({p.x + e, p.y, p.z}) - h0) / e, (h({p.x, p.y + e, p.z}) - h0) / e, (h({p.x, p.y, p.z + e}) - h0) / e};
+    return normalize(n - g * 0.006);
 }
 
 // Colour of one camera ray, linear light.
@@ -357,7 +375,7 @@ V3 trace(V3 origin, V3 dir)
     double t = 0;
     int material = 0;
     bool hit = false;
-    for (int i = 0; i < 160 && t < 30; ++i) {
+    for (int i = 0; i < 160 && t < 40; ++i) {
         double d = scene(origin + dir * t, material);
         if (d < 0.0008 * (1 + t)) {
             hit = true;
@@ -370,27 +388,28 @@ V3 trace(V3 origin, V3 dir)
     }
     V3 p = origin + dir * t;
     V3 n = scene_normal(p);
-    const V3 sun = normalize({-0.55, 0.8, 0.5});
+    const V3 sun = normalize({-0.85, 0.55, 0.3});
     V3 albedo;
     if (material == 1) {
+        n = rough(p, n);
         float grain = fbm(static_cast<float>(p.x * 7), static_cast<float>(p.y * 7), static_cast<float>(p.z * 7), 4);
         float streak = fbm(static_cast<float>(p.x * 14), static_cast<float>(p.y * 1.5), static_cast<float>(p.z * 14), 3);
         float speck = hash01(static_cast<int>(std::floor(p.x * 300)), static_cast<int>(std::floor(p.y * 300)),
                              static_cast<int>(std::floor(p.z * 300)));
-        double g = (0.82 + 0.36 * grain) * (1 - 0.35 * smoothstep(0.55f, 0.78f, streak)) * (0.96 + 0.08 * speck);
-        albedo = V3{0.58, 0.56, 0.52} * g;
+        double g = (0.78 + 0.44 * grain) * (1 - 0.4 * smoothstep(0.55f, 0.78f, streak)) * (0.93 + 0.14 * speck);
+        albedo = V3{0.43, 0.42, 0.40} * g;
     } else {
         float patch = fbm(static_cast<float>(p.x * 1.5), static_cast<float>(p.z * 1.5), 7, 4);
-        albedo = V3{0.22, 0.24, 0.19} * (0.8 + 0.4 * patch);
+        albedo = V3{0.13, 0.16, 0.09} * (0.75 + 0.5 * patch);
     }
-    double diffuse = std::max(0.0, dot(n, sun)) * soft_shadow(p + n * 0.002, sun);
+    double diffuse = std::max(0.0, dot(n, sun)) * soft_shadow(p + n * 0.01, sun);
     double ao = occlusion(p, n);
-    double sky_light = (0.55 + 0.45 * n.y) * ao;
-    V3 lit = {albedo.x * (1.25 * diffuse + 0.42 * sky_light), albedo.y * (1.2 * diffuse + 0.44 * sky_light),
-              albedo.z * (1.1 * diffuse + 0.5 * sky_light)};
+    double sky_light = (0.5 + 0.5 * n.y) * ao;
+    V3 lit = {albedo.x * (1.45 * diffuse + 0.30 * sky_light), albedo.y * (1.36 * diffuse + 0.34 * sky_light),
+              albedo.z * (1.18 * diffuse + 0.42 * sky_light)};
     // Haze with distance.
-    double fog = 1 - std::exp(-0.012 * t * t);
-    return lit * (1 - fog) + sky(dir) * fog;
+    double fog = 1 - std::exp(-0.0025 * t * t);
+    return lit * (1 - fog) + V3{0.6, 0.62, 0.63} * fog;
 }
 
 void sculpture(Canvas& c)
