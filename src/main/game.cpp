@@ -76,7 +76,9 @@ const Picture PICTURES[] = {
 
 SDL_Surface* load_picture(const Picture& p)
 {
-    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 0);
+    SDL_RWops* stream = SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size));
+    SDL_Surface* decoded = SDL_LoadBMP_RW(stream, 0);
+    SDL_RWclose(stream);  // the decoder was told to leave the stream open
     if (decoded == nullptr) {
         return nullptr;
     }

@@ -14,6 +14,7 @@ constexpr int BIG_SS = 8;
 constexpr double CAP_TOP = 2;   // rows of the capitals in a cell
 constexpr double BASELINE = 21.5;
 constexpr double BODY_MAX_W = 11.2;
+constexpr double CELL_FLOOR = 22.8;  // lowest ink row, leaving room for the outline
 constexpr double NARROW = 0.76;  // horizontal squeeze of the large letters
 
 constexpr int SMALL = 8;        // small font cell
@@ -42,7 +43,9 @@ Image big_glyph(char ch)
     bounds(p, x0, y0, x1, y1);
     double sx = std::min(NARROW, BODY_MAX_W / (x1 - x0));
     double mid = (x0 + x1) / 2;
-    p = transform(p, Affine{sx, 0, BIG_W / 2.0 - mid * sx, 0, 1, 0});
+    // Tails below the baseline (Q) are pulled up into the cell.
+    double sy = y1 > CELL_FLOOR ? (CELL_FLOOR - y0) / (y1 - y0) : 1;
+    p = transform(p, Affine{sx, 0, BIG_W / 2.0 - mid * sx, 0, sy, y0 - y0 * sy});
     LetterStyle s;
     s.outline = outline;
     s.outline_width = 1.1;

@@ -393,10 +393,10 @@ V3 trace(V3 origin, V3 dir)
     if (material == 1) {
         n = rough(p, n);
         float grain = fbm(static_cast<float>(p.x * 7), static_cast<float>(p.y * 7), static_cast<float>(p.z * 7), 4);
-        float streak = fbm(static_cast<float>(p.x * 14), static_cast<float>(p.y * 1.5), static_cast<float>(p.z * 14), 3);
+        float streak = fbm(static_cast<float>(p.x * 8), static_cast<float>(p.y * 1.5), static_cast<float>(p.z * 8), 3);
         float speck = hash01(static_cast<int>(std::floor(p.x * 300)), static_cast<int>(std::floor(p.y * 300)),
                              static_cast<int>(std::floor(p.z * 300)));
-        double g = (0.78 + 0.44 * grain) * (1 - 0.4 * smoothstep(0.55f, 0.78f, streak)) * (0.93 + 0.14 * speck);
+        double g = (0.78 + 0.44 * grain) * (1 - 0.28 * smoothstep(0.55f, 0.78f, streak)) * (0.93 + 0.14 * speck);
         albedo = V3{0.43, 0.42, 0.40} * g;
     } else {
         float patch = fbm(static_cast<float>(p.x * 1.5), static_cast<float>(p.z * 1.5), 7, 4);
@@ -418,20 +418,49 @@ void sculpture(Canvas& c)
     V3 fwd = normalize(target - eye);
     V3 right = normalize(cross(fwd, {0, 1, 0}));
     V3 up = cross(right, fwd);
-    const double x0 = NAME_W, w = SCREEN_W - NAME_W, h = BAND_TOP;
+    const int x0 = NAME_W, w = SCREEN_W - NAME_W, h = BAND_TOP;
     const double half = std::tan(19.5 * PI / 180);
-    for (int py = 0; py < BAND_TOP * c.s; ++py) {
-        for (int px = static_cast<int>(x0 * c.s); px < SCREEN_W * c.s; ++px) {
-            double u = ((px + 0.5) / c.s - x0 - w / 2) / (h / 2) * half;
-            double v = -((py + 0.5) / c.s - h / 2) / (h / 2) * half;
-            V3 col = trace(eye, normalize(fwd + right * u + up * v));
-            // A photograph's falloff toward the corners.
-            double r2 = (u * u + v * v) / (2 * half * half);
-            double vignette = 1 - 0.35 * r2;
-            auto tone = [&](double x) {
-                return static_cast<float>(255 * std::pow(std::max(0.0, std::min(1.0, x * vignette)), 1 / 2.2));
-            };
-            at(c.im, px, py) = {tone(col.x), tone(col.y), tone(col.z)};
+    auto shoot = [&](double x, double y) {
+        double u = (x - w / 2.0) / (h / 2.0) * half, v = -(y - h / 2.0) / (h / 2.0) * half;
+        V3 col = trace(eye, normalize(fwd + right * u + up * v));
+        // A photograph's falloff toward the corners.
+        double vignette = 1 - 0.35 * (u * u + v * v) / (2 * half * half);
+        return col * vignette;
+    };
+    // One ray through each pixel's centre, then four more where the
+    // picture changes sharply (the figures' edges).
+    std::vector<V3> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            px[static_cast<size_t>(y) * w + x] = shoot(x + 0.5, y + 0.5);
+        }
+    }
+    std::vector<V3> out = px;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            V3 me = px[static_cast<size_t>(y) * w + x];
+            double most = 0;
+            for (int k = 0; k < 4; ++k) {
+                int nx = x + (k == 0) - (k == 1), ny = y + (k == 2) - (k == 3);
+                if (nx >= 0 && ny >= 0 && nx < w && ny < h) {
+                    V3 d = px[static_cast<size_t>(ny) * w + nx] - me;
+                    most = std::max(most, std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z));
+                }
+            }
+            if (most > 0.08) {
+                V3 sum = {0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    sum = sum + shoot(x + 0.25 + 0.5 * (k % 2), y + 0.25 + 0.5 * (k / 2));
+                }
+                out[static_cast<size_t>(y) * w + x] = sum * 0.25;
+            }
+        }
+    }
+    auto tone = [](double v) { return static_cast<float>(255 * std::pow(std::max(0.0, std::min(1.0, v)), 1 / 2.2)); };
+    for (int y = 0; y < h * c.s; ++y) {
+        for (int x = 0; x < w * c.s; ++x) {
+            V3 col = out[static_cast<size_t>(y / c.s) * w + x / c.s];
+            at(c.im, x0 * c.s + x, y) = {tone(col.x), tone(col.y), tone(col.z)};
         }
     }
 }

@@ -7,7 +7,8 @@
 namespace {
 
 constexpr int CELL = 16;
-constexpr int TILE_SS = 8;   // supersampling of the tile sheets and frames
+constexpr int TILE_SS = 4;   // supersampling of the tile sheets
+constexpr int FACE_SS = 8;   // and of the figure frames and the icon
 constexpr int BACK_SS = 4;
 const Rgb WHITE = {255, 255, 255};
 const Rgb INK = {12, 12, 14};
@@ -215,7 +216,7 @@ BackPattern back_pattern(int n)
 // neighbouring holes join up.
 Image back_cell(int n, Rgb ground)
 {
-    Rgb line = mix(ground, rgb(235, 235, 225), 0.42f);
+    Rgb line = mix(ground, rgb(235, 235, 225), 0.32f);
     Canvas c = make_canvas(CELL, CELL, BACK_SS, ground);
     BackPattern p = back_pattern(n);
     if (p.chequer) {
@@ -285,7 +286,7 @@ std::vector<uint8_t> picture_tiles_back()
 
 std::vector<uint8_t> picture_anim()
 {
-    Canvas c = make_canvas(4 * CELL, CELL, TILE_SS, rgb(70, 0, 0));
+    Canvas c = make_canvas(4 * CELL, CELL, FACE_SS, rgb(70, 0, 0));
     for (int i = 0; i < 4; ++i) {
         draw_face(c, i * CELL + 8, 8, FACE_RADIUS[i]);
     }
@@ -295,7 +296,7 @@ std::vector<uint8_t> picture_anim()
 std::vector<uint8_t> picture_icon()
 {
     constexpr int SIZE = 32;
-    Canvas c = make_canvas(SIZE, SIZE, TILE_SS, WHITE);
+    Canvas c = make_canvas(SIZE, SIZE, FACE_SS, WHITE);
     draw_face(c, 16, 16, 14.5);
     Image im = finish(c);
     std::vector<Rgb8> palette;
