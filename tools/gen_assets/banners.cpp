@@ -281,8 +281,6 @@ std::vector<uint8_t> picture_gameover()
     Canvas c = make_canvas(BANNER_W, BANNER_H, BANNER_SS, rgb(0, 12, 46));
     Path game = fit_text(SANS_BOLD, "GAME", 44, 6, 236, 56, 3);
     Path over = fit_text(SANS_BOLD, "OVER", 44, 63, 236, 113, 3);
-    Path both = game;
-    append(both, over);
     draw_letters(c, game, blue_gloss(game));
     draw_letters(c, over, blue_gloss(over));
     ambulance(c, 250, 66);
@@ -291,33 +289,33 @@ std::vector<uint8_t> picture_gameover()
 
 std::vector<uint8_t> picture_letsgo()
 {
-    Canvas c = make_canvas(BANNER_W, BANNER_H, BANNER_SS, rgb(40, 40, 44));
-    Path lets = wobble(fit_text(SANS_BOLD, "LETS", 12, 28, 162, 92, 4), 2.2, 1);
-    Path go = wobble(fit_text(SANS_BOLD, "GO!", 178, 22, 310, 98, 4), 2.2, 2);
-    // Felt-pen strokes: a wobbly grey rim, hatching in the fill.
+    const Rgb pen = rgb(56, 56, 62);
+    Canvas c = make_canvas(BANNER_W, BANNER_H, BANNER_SS, pen);
+    Path lets = fit_text(SANS_BOLD, "LETS", 12, 28, 162, 92, 4);
+    Path go = fit_text(SANS_BOLD, "GO!", 178, 22, 310, 98, 4);
+    // Felt pen: each word outlined twice with a shaky hand, over a grey
+    // shadow, the fill hatched with strokes.
     auto hatch = [](double x, double y) {
         double d = std::fmod(x + y + 1000, 6.0);
-        return d < 1.2 ? 0.82f : 1.0f;
+        return d < 1.2 ? 0.8f : 1.0f;
     };
-    LetterStyle red;
-    red.outline = rgb(60, 60, 66);
-    red.outline_width = 2.2;
-    red.shadow = rgb(150, 150, 158);
-    red.shadow_dx = 3.5;
-    red.shadow_dy = 3.5;
-    red.bevel_width = 1.5;
-    red.fill = [=](double x, double y, float, float ny, float, float) {
-        Rgb col = mix(rgb(250, 60, 50), rgb(190, 10, 20), static_cast<float>((y - 28) / 64));
-        return scale(col, hatch(x, y) * (1.0f - 0.15f * ny));
+    auto word = [&](const Path& p, int seed, const std::function<Rgb(double, double)>& colour) {
+        Path a = wobble(p, 2.6, seed), b = wobble(p, 2.6, seed + 10);
+        Mask body = shape(c, a);
+        Mask rim = grow(body, 2.0f * c.s);
+        mask_union(rim, grow(shape(c, b), 1.6f * c.s));
+        lay(c, mask_shift(rim, 4 * c.s, 4 * c.s), rgb(150, 150, 158));
+        lay(c, rim, pen);
+        lay_fn(c, body, [&](double x, double y) { return scale(colour(x, y), hatch(x, y)); });
     };
-    draw_letters(c, lets, red);
-    LetterStyle rainbow = red;
+    word(lets, 1, [](double, double y) {
+        return mix(rgb(250, 64, 52), rgb(186, 10, 20), static_cast<float>((y - 28) / 64));
+    });
     double x0, y0, x1, y1;
     bounds(go, x0, y0, x1, y1);
-    rainbow.fill = [=](double x, double y, float, float ny, float, float) {
+    word(go, 2, [=](double x, double y) {
         float hue = static_cast<float>((x - x0) / (x1 - x0) * 0.78 + (y - y0) / (y1 - y0) * 0.1);
-        return scale(hsv(hue, 0.85f, 0.98f), hatch(x, y) * (1.0f - 0.15f * ny));
-    };
-    draw_letters(c, go, rainbow);
+        return hsv(hue, 0.85f, 0.98f);
+    });
     return finish_banner(c, WHITE_KEY);
 }

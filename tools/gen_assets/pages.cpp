@@ -266,7 +266,7 @@ double robe(V3 p, double cx, double cz, double y0, double y1, double r0, double 
 {
     double h = std::max(0.0, std::min(1.0, (p.y - y0) / (y1 - y0)));
     double d = std::hypot(p.x - cx, (p.z - cz) * 1.3) - (r0 + (r1 - r0) * h);
-    return std::max(d * 0.8, std::max(y0 - p.y, p.y - y1));
+    return std::max(d * 0.6, std::max(y0 - p.y, p.y - y1));  // kept short of the true distance
 }
 
 double smin(double a, double b, double k)
@@ -317,10 +317,36 @@ V3 scene_normal(V3 p)
                       scene({p.x, p.y, p.z + e}) - scene({p.x, p.y, p.z - e})});
 }
 
+// The group and its plinth lie inside this box; rays that miss it see
+// only the lawn or the sky.
+bool through_group(V3 o, V3 d, double& t0, double& t1)
+{
+    const double lo[3] = {-1.5, -0.01, -0.75}, hi[3] = {1.5, 2.45, 0.75};
+    const double org[3] = {o.x, o.y, o.z}, dir[3] = {d.x, d.y, d.z};
+    t0 = 0;
+    t1 = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(dir[k]) < 1e-12) {
+            if (org[k] < lo[k] || org[k] > hi[k]) {
+                return false;
+            }
+            continue;
+        }
+        double a = (lo[k] - org[k]) / dir[k], b = (hi[k] - org[k]) / dir[k];
+        t0 = std::max(t0, std::min(a, b));
+        t1 = std::min(t1, std::max(a, b));
+    }
+    return t0 <= t1;
+}
+
 double soft_shadow(V3 p, V3 dir)
 {
-    double light = 1, t = 0.02;
-    for (int i = 0; i < 40 && t < 4; ++i) {
+    double light = 1, t = 0.02, enter, leave;
+    if (!through_group(p, dir, enter, leave)) {
+        return 1;
+    }
+    t = std::max(t, enter);
+    for (int i = 0; i < 40 && t < leave; ++i) {
         double d = scene(p + dir * t);
         if (d < 0.0005) {
             return 0;
@@ -372,16 +398,24 @@ V3 rough(V3 p, V3 n)
 // Colour of one camera ray, linear light.
 V3 trace(V3 origin, V3 dir)
 {
-    double t = 0;
+    double t = 0, enter, leave;
     int material = 0;
     bool hit = false;
-    for (int i = 0; i < 160 && t < 40; ++i) {
-        double d = scene(origin + dir * t, material);
-        if (d < 0.0008 * (1 + t)) {
-            hit = true;
-            break;
+    if (through_group(origin, dir, enter, leave)) {
+        t = enter;
+        for (int i = 0; i < 160 && t <= leave; ++i) {
+            double d = scene(origin + dir * t, material);
+            if (d < 0.0008 * (1 + t)) {
+                hit = true;
+                break;
+            }
+            t += d;
         }
-        t += d;
+    }
+    if (!hit && dir.y < 0) {
+        t = -origin.y / dir.y;
+        material = 0;
+        hit = true;
     }
     if (!hit) {
         return sky(dir);
@@ -408,8 +442,8 @@ V3 trace(V3 origin, V3 dir)
     V3 lit = {albedo.x * (1.45 * diffuse + 0.30 * sky_light), albedo.y * (1.36 * diffuse + 0.34 * sky_light),
               albedo.z * (1.18 * diffuse + 0.42 * sky_light)};
     // Haze with distance.
-    double fog = 1 - std::exp(-0.0025 * t * t);
-    return lit * (1 - fog) + V3{0.6, 0.62, 0.63} * fog;
+    double fog = 1 - std::exp(-0.0012 * t * t);
+    return lit * (1 - fog) + V3{0.42, 0.47, 0.44} * fog;
 }
 
 void sculpture(Canvas& c)
