@@ -143,15 +143,6 @@ Mask mask_intersect(const Mask& a, const Mask& b)
     return m;
 }
 
-Mask mask_minus(const Mask& a, const Mask& b)
-{
-    Mask m = a;
-    for (size_t i = 0; i < m.a.size(); ++i) {
-        m.a[i] *= 1 - b.a[i];
-    }
-    return m;
-}
-
 Mask mask_shift(const Mask& m, int dx, int dy)
 {
     Mask out = make_mask(m.w, m.h);
@@ -270,11 +261,6 @@ std::vector<Pt> arc_points(double cx, double cy, double r, double a0, double a1,
     return pts;
 }
 
-void append(Path& into, const Path& p)
-{
-    into.contours.insert(into.contours.end(), p.contours.begin(), p.contours.end());
-}
-
 Path transform(const Path& p, Affine t)
 {
     Path out = p;
@@ -287,16 +273,6 @@ Path transform(const Path& p, Affine t)
     return out;
 }
 
-Affine translate(double dx, double dy)
-{
-    return {1, 0, dx, 0, 1, dy};
-}
-
-Affine scale_at(double sx, double sy, double cx, double cy)
-{
-    return {sx, 0, cx - sx * cx, 0, sy, cy - sy * cy};
-}
-
 Affine rotate_at(double radians, double cx, double cy)
 {
     double c = std::cos(radians), s = std::sin(radians);
@@ -306,12 +282,6 @@ Affine rotate_at(double radians, double cx, double cy)
 Affine shear_x(double k, double y0)
 {
     return {1, -k, k * y0, 0, 1, 0};
-}
-
-Affine compose(Affine o, Affine i)
-{
-    return {o.a * i.a + o.b * i.d, o.a * i.b + o.b * i.e, o.a * i.c + o.b * i.f + o.c,
-            o.d * i.a + o.e * i.d, o.d * i.b + o.e * i.e, o.d * i.c + o.e * i.f + o.f};
 }
 
 void bounds(const Path& p, double& x0, double& y0, double& x1, double& y1)

@@ -56,10 +56,9 @@ float sample(const Mask& m, int x, int y);  // 0 outside
 // Lays colour over the image where the mask covers it.
 void paint(Image& im, const Mask& m, Rgb c);
 void paint_rect(Image& im, int x0, int y0, int x1, int y1, Rgb c);  // x1, y1 exclusive
-// Mask arithmetic: union (max), intersection (product), difference.
+// Mask arithmetic: union (max), intersection (product).
 void mask_union(Mask& into, const Mask& m);
 Mask mask_intersect(const Mask& a, const Mask& b);
-Mask mask_minus(const Mask& a, const Mask& b);
 Mask mask_shift(const Mask& m, int dx, int dy);
 // Averages factor x factor blocks.
 Image downsample(const Image& im, int factor);
@@ -74,13 +73,9 @@ Path round_rect_path(double x0, double y0, double x1, double y1, double radius);
 std::vector<Path> stroke_paths(const std::vector<Pt>& pts, double width, bool closed = false);
 // Arc from angle a0 to a1 (radians, y down), as points.
 std::vector<Pt> arc_points(double cx, double cy, double r, double a0, double a1, int segments = 48);
-void append(Path& into, const Path& p);
 Path transform(const Path& p, Affine t);
-Affine translate(double dx, double dy);
-Affine scale_at(double sx, double sy, double cx, double cy);
 Affine rotate_at(double radians, double cx, double cy);
 Affine shear_x(double k, double y0);  // x += k (y0 - y): leans right above y0
-Affine compose(Affine outer, Affine inner);
 void bounds(const Path& p, double& x0, double& y0, double& x1, double& y1);
 void add_quad(std::vector<Pt>& c, Pt p0, Pt p1, Pt p2);
 void add_cubic(std::vector<Pt>& c, Pt p0, Pt p1, Pt p2, Pt p3);

@@ -5,6 +5,7 @@
 #include "png.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>

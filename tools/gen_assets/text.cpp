@@ -12,9 +12,6 @@
 static const char* const FONT_FILES[FONT_COUNT] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf",
 };
 
@@ -149,15 +146,6 @@ Path text_path(FontId font, const std::string& text, double size, double x, doub
         x += glyph(font, cp, size, x, y, &p) + tracking;
     }
     return p;
-}
-
-double text_width(FontId font, const std::string& text, double size, double tracking)
-{
-    double w = 0;
-    for (unsigned cp : decode_utf8(text)) {
-        w += glyph(font, cp, size, 0, 0, nullptr) + tracking;
-    }
-    return w - tracking;
 }
 
 Path text_in_box(FontId font, const std::string& text, double x0, double y0, double x1, double y1,

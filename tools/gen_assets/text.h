@@ -10,9 +10,6 @@
 enum FontId {
     SANS_BOLD,        // DejaVu Sans Bold
     SANS_COND_BOLD,   // DejaVu Sans Condensed Bold
-    SERIF_BOLD,       // DejaVu Serif Bold
-    SANS_BOLD_OBLIQUE,
-    SANS,             // DejaVu Sans
     FRAKTUR,          // bold fraktur letters of DejaVu Math TeX Gyre
     FONT_COUNT
 };
@@ -24,8 +21,6 @@ void fonts_close();
 // Outline of `text` (UTF-8) with its baseline at y and its left edge at x;
 // `size` is the em size in pixels. Advances by the font's widths plus `tracking`.
 Path text_path(FontId font, const std::string& text, double size, double x, double y, double tracking = 0);
-// Advance width of the text.
-double text_width(FontId font, const std::string& text, double size, double tracking = 0);
 // Outline of `text` scaled to fill the box x0..x1, y0..y1 exactly (ink bounds).
 Path text_in_box(FontId font, const std::string& text, double x0, double y0, double x1, double y1,
                  double tracking = 0);
