@@ -36,5 +36,9 @@ contact-sheet: build
 	./$(BUILD)/tools/gen_assets --contact-sheet contact-sheet.png assets
 	@echo "wrote contact-sheet.png"
 
+# Every level as text (layout, start, teleporters, stored solution), for review.
+levels-dump: build
+	@./$(BUILD)/tools/pelk_levels dump
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
