@@ -7,9 +7,40 @@
 #include "png.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+std::vector<std::function<void(int)>> flip_hooks;
+
+// Plain copies of the pictures' pixels: locking a run-length encoded picture
+// decodes and re-encodes it, far too slow to do per pixel.
+std::map<SDL_Surface*, std::vector<uint16_t>> picture_pixels;
+
+void run_flip_hooks(int frame)
+{
+    // Hooks may add hooks; index so that growth is safe.
+    for (size_t i = 0; i < flip_hooks.size(); ++i) {
+        flip_hooks[i](frame);
+    }
+}
+
+}  // namespace
+
+void add_flip_hook(std::function<void(int frame)> hook)
+{
+    flip_hooks.push_back(std::move(hook));
+    script_on_flip(run_flip_hooks);
+}
+
+void clear_flip_hooks()
+{
+    flip_hooks.clear();
+    script_on_flip(nullptr);
+}
 
 void reset_state()
 {
@@ -26,6 +57,7 @@ void reset_state()
 
 void harness_stop()
 {
+    picture_pixels.clear();
     if (screen != nullptr) {
         freestuff();
     }
@@ -36,6 +68,7 @@ void harness_start()
     harness_stop();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     script_reset();
+    clear_flip_hooks();
     reset_state();
     startup();
     script_reset();
@@ -43,12 +76,24 @@ void harness_start()
 
 uint16_t surface_raw(SDL_Surface* s, int x, int y)
 {
-    SDL_LockSurface(s);
-    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-    uint16_t v;
-    std::memcpy(&v, row + x * 2, sizeof v);
-    SDL_UnlockSurface(s);
-    return v;
+    if (s == screen) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        uint16_t v;
+        std::memcpy(&v, row + x * 2, sizeof v);
+        return v;
+    }
+    auto found = picture_pixels.find(s);
+    if (found == picture_pixels.end()) {
+        std::vector<uint16_t> copy(static_cast<size_t>(s->w * s->h));
+        SDL_LockSurface(s);
+        for (int j = 0; j < s->h; ++j) {
+            std::memcpy(&copy[static_cast<size_t>(j * s->w)], static_cast<const uint8_t*>(s->pixels) + j * s->pitch,
+                        static_cast<size_t>(s->w) * 2);
+        }
+        SDL_UnlockSurface(s);
+        found = picture_pixels.emplace(s, std::move(copy)).first;
+    }
+    return found->second[static_cast<size_t>(y * s->w + x)];
 }
 
 uint16_t screen_raw(int x, int y)
@@ -90,21 +135,7 @@ uint64_t screen_hash()
 
 bool write_png(const std::string& path, SDL_Surface* s)
 {
-    if (s == nullptr) {
-        s = screen;
-    }
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(s->w * s->h * 3));
-    for (int y = 0; y < s->h; ++y) {
-        for (int x = 0; x < s->w; ++x) {
-            Uint8 red = 0;
-            Uint8 green = 0;
-            Uint8 blue = 0;
-            SDL_GetRGB(surface_raw(s, x, y), s->format, &red, &green, &blue);
-            rgb.insert(rgb.end(), {red, green, blue});
-        }
-    }
-    return png_write_rgb(path, s->w, s->h, rgb);
+    return png_write_surface(path, s == nullptr ? screen : s);
 }
 
 void press_in(int delay, int button)
@@ -133,7 +164,7 @@ void replay_moves(const std::string& moves, size_t* begun)
     };
     auto state = std::make_shared<Replay>(Replay{moves, 0, false, begun});
     script_set_pad(moves.empty() ? 0 : pad_of_move(moves[0]));
-    script_on_flip([state](int) {
+    add_flip_hook([state](int) {
         if (move_state != IDLE) {
             if (!state->counted) {
                 ++state->next;

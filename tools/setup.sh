@@ -8,6 +8,11 @@ set -e
 PACKAGES="cmake make g++ pkg-config libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
 imagemagick desktop-file-utils valgrind clang libclang-rt-dev"
 
+# The picture generator reads letter outlines with FreeType from the DejaVu
+# fonts (Bitstream Vera licence with public-domain changes; the math font
+# under the GUST Font License), both free to render into pictures.
+PACKAGES="$PACKAGES libfreetype-dev fonts-dejavu-core fonts-dejavu-extra"
+
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -76,7 +76,8 @@ const Picture PICTURES[] = {
 
 SDL_Surface* load_picture(const Picture& p)
 {
-    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 0);
+    // The stream is closed by the loader.
+    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 1);
     if (decoded == nullptr) {
         return nullptr;
     }
@@ -95,6 +96,23 @@ void gp2x_sound_frame(void* opaque, int16_t* samples, int count)
     (void)opaque;
     for (int i = 0; i < count; ++i) {
         samples[i] = 0;
+    }
+}
+
+bool is_confirm(int button)
+{
+    return button == BTN_START || button == BTN_CONFIRM;
+}
+
+void poll_confirm(bool& done)
+{
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_JOYBUTTONDOWN && is_confirm(event.jbutton.button)) {
+            done = true;
+        } else if (event.type == SDL_QUIT) {
+            done = true;
+            quit_pelk = 1;
+        }
     }
 }
 
@@ -140,6 +158,11 @@ void main_loop()
             curr_map = 1;
             menu();
             difficult();
+            // A quit (or an exit whose hand-over failed) in these screens plays
+            // no level: the level-start banner would draw, maybe into freed pictures.
+            if (quit_pelk) {
+                break;
+            }
         }
         Player.score = 0;
         Player.lives = START_LIVES;
