@@ -41,6 +41,10 @@ screenshots: build
 	./$(BUILD)/tools/pelk_screenshots screenshots >/dev/null
 	@echo "wrote screenshots/"
 
+# Every level as text (layout, start, teleporters, stored solution), for review.
+levels-dump: build
+	@./$(BUILD)/tools/pelk_levels dump
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
