@@ -24,6 +24,7 @@ TEST(RandomRun, PlaysThroughScreensAndKeepsEveryInvariant)
     EXPECT_GE(stats.clears, 1);
     EXPECT_GE(stats.game_overs, 1);
     EXPECT_GE(stats.pauses, 1);
+    EXPECT_GE(stats.deepest_level, 17);  // a password or the solutions took it to the second half
 }
 
 TEST(RandomRun, ModelCheckFindsEachKindOfDamage)

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr long OPS = 400;
+constexpr long OPS = 700;
 
 struct Source {
     uint64_t random;
@@ -46,6 +46,7 @@ TEST(NoAllocation, EveryScreenAfterStartUpAllocatesNothing)
     EXPECT_GE(stats.pauses, 1);
     EXPECT_GE(stats.game_overs, 1);
     EXPECT_GE(stats.clears, 1);
+    EXPECT_GE(stats.completions, 1);
     EXPECT_EQ(alloc_count(), 0) << "in " << stats.frames << " frames";
     if (alloc_count() != 0) {
         alloc_count_report();
