@@ -73,9 +73,13 @@ bool open_output(bool full)
     if (out == nullptr) {
         return false;
     }
+    const Placement at = fullscreen_placement(picture->w, picture->h, out->w, out->h);
+    if (at.scale == 0) {
+        return false;
+    }
     output = out;
     fullscreen = full;
-    placement = fullscreen_placement(picture->w, picture->h, output->w, output->h);
+    placement = at;
     build_palette(palette, output->format);
     SDL_FillRect(output, nullptr, SDL_MapRGB(output->format, 0, 0, 0));
     SDL_UpdateRect(output, 0, 0, 0, 0);

@@ -12,7 +12,10 @@ int window_scale(int w, int h, int desk_w, int desk_h)
 
 Placement fullscreen_placement(int w, int h, int out_w, int out_h)
 {
-    const int scale = std::max(1, std::min(out_w / w, out_h / h));
+    const int scale = std::min(out_w / w, out_h / h);
+    if (scale < 1) {
+        return {0, 0, 0};
+    }
     return {scale, (out_w - w * scale) / 2, (out_h - h * scale) / 2};
 }
 

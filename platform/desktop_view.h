@@ -23,7 +23,8 @@ struct Placement {
 // size is unknown, 0).
 int window_scale(int w, int h, int desk_w, int desk_h);
 
-// Largest whole scale (at least 1) of w x h inside out_w x out_h, centred.
+// Largest whole scale of w x h inside out_w x out_h, centred; scale 0 when
+// the picture does not fit at all.
 Placement fullscreen_placement(int w, int h, int out_w, int out_h);
 
 // 8-bit channel of a 5- or 6-bit one, spreading the top bits into the low ones.
