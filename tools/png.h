@@ -7,3 +7,6 @@
 
 // rgb holds width*height*3 bytes, rows top first.
 bool png_write_rgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+
+// rgba holds width*height*4 bytes, rows top first, alpha last.
+bool png_write_rgba(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
