@@ -5,14 +5,16 @@ Starts Xvfb (1920x1080, 24 bits) on a free display, starts the real pelk
 binary there, sends real key presses with xdotool and reads real screenshots
 with xwd. Each page is compared with the frame the game draws headless
 (x11_frames): the window must show it enlarged by a whole number of at least
-3 with every block of scale x scale pixels one colour. Also: fullscreen both
+3 with every block of scale x scale pixels one colour, titled "pelk" and
+carrying an icon. Also: fullscreen both
 ways with F11 and Alt+Return, the first move on level 1, and Escape in the
 title menu ending the program with status 0.
 
-Exits 77 (skipped) when Xvfb, xdotool, xwd or xwininfo is missing.
+Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo or xprop is missing.
 """
 import argparse
 import os
+import re
 import select
 import shutil
 import struct
@@ -67,13 +69,17 @@ class Shot:
             small.extend(pixels)
         return small
 
-    def black_outside(self, x0, y0, w, h):
-        for y in range(self.height):
-            row = self.pixels[y * self.width:(y + 1) * self.width]
+    def black_around(self, area, x0, y0, w, h):
+        """True when the visible part of area (x, y, width, height) is black
+        outside the rectangle at x0, y0 of w x h."""
+        ax, ay, aw, ah = area
+        left, right = max(ax, 0), min(ax + aw, self.width)
+        for y in range(max(ay, 0), min(ay + ah, self.height)):
+            row = self.pixels[y * self.width + left:y * self.width + right]
             if y < y0 or y >= y0 + h:
                 if any(row):
                     return False
-            elif any(row[:x0]) or any(row[x0 + w:]):
+            elif any(row[:x0 - left]) or any(row[x0 + w - left:]):
                 return False
         return True
 
@@ -184,10 +190,16 @@ class Session:
             time.sleep(0.02)
 
     def grab(self):
-        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=30).stdout
-        if len(data) < 100:
-            raise Failure("xwd gave no picture")
+        # A window that changes size while xwd reads it makes the read fail: try again.
+        for _ in range(10):
+            result = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=30)
+            data = result.stdout
+            if result.returncode == 0 and len(data) >= 100:
+                break
+            time.sleep(0.1)
+        else:
+            raise Failure("xwd gave no picture: " + result.stderr.decode().strip())
         (header_size, _, _, _, width, height, _, byte_order, _, _, _, bpp, line_bytes, _, red, green, blue,
          _, _, ncolors) = struct.unpack(">20I", data[:80])
         # xwd writes 24-bit pixels when windows of several visuals are on screen.
@@ -282,6 +294,12 @@ def check(session, refs, level):
     print(f"window {w}x{h} at {x},{y}: scale {scale}, sharp")
     if scale < 3 or (w, h) != (W * scale, H * scale):
         raise Failure(f"window {w}x{h} is not a whole scale of at least 3")
+    props = s.run("xprop", "-id", win[0], "WM_NAME", "WM_HINTS", "_NET_WM_ICON", check=False)
+    if not re.search(r'^WM_NAME\(\w+\) = "pelk"$', props, re.M):
+        raise Failure("the window's title is not pelk")
+    # Classic SDL gives the window manager an icon pixmap, SDL2 an ARGB icon.
+    if "bitmap id # to use for icon" not in props and "_NET_WM_ICON(CARDINAL)" not in props:
+        raise Failure("the window carries no icon")
 
     # Fullscreen and back, both keys; Alt+Return must not also confirm the page.
     for keys in (["F11"], ["alt+Return"]):
@@ -289,9 +307,15 @@ def check(session, refs, level):
         full = s.wait_for(f"fullscreen by {keys[0]}",
                           lambda: (lambda st: st if st and st[0][3:] == (DESK_W, DESK_H) and
                                    st[3] == refs["notice"] else None)(s.shown()))
-        _, scale_full, (px, py), _ = full
-        if (scale_full, px, py) != (4, 320, 60) or not s.last_shot.black_outside(px, py, W * 4, H * 4):
-            raise Failure(f"fullscreen picture at {px},{py} scale {scale_full}, borders not black")
+        (_, fx, fy, fw, fh), scale_full, (px, py), _ = full
+        # Without a window manager SDL2 leaves the fullscreen window where the
+        # window was; what is inside it still has to be right.
+        if (scale_full, px - fx, py - fy) != (4, 320, 60) or \
+                not s.last_shot.black_around((fx, fy, fw, fh), px, py, W * 4, H * 4):
+            raise Failure(f"fullscreen picture at {px},{py} scale {scale_full} in a {fw}x{fh} window "
+                          f"at {fx},{fy}, or its borders not black")
+        if (fx, fy) != (0, 0):
+            print(f"note: the fullscreen window stands at {fx},{fy}, not 0,0 (no window manager)")
         s.key(*keys)
         s.wait_for(f"window again by {keys[0]}",
                    lambda: (lambda st: st if st and st[0][3:] == (w, h) and st[3] == refs["notice"]
@@ -367,7 +391,7 @@ def main():
     parser.add_argument("--frames", required=True)
     parser.add_argument("--workdir", required=True)
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo"):
+    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop"):
         if shutil.which(tool) is None:
             print(f"{tool} missing: skipped")
             return SKIP
