@@ -207,7 +207,7 @@ uint32_t gp2x_joystick_read()
     }
     int count = 0;
     const Uint8* keys = SDL_GetKeyState(&count);
-    return input_mask(keys, count);
+    return input_mask(keys, count, SDL_GetModState());
 }
 
 void gp2x_deinit()

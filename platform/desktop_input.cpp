@@ -190,10 +190,14 @@ InputAction input_translate(SDL_Event* e)
     }
 }
 
-uint32_t input_mask(const Uint8* keys, int count)
+uint32_t input_mask(const Uint8* keys, int count, SDLMod mods)
 {
     uint32_t mask = 0;
     for (const auto& kc : KEY_CONTROLS) {
+        // Return held with Alt is the fullscreen key, not Start.
+        if (kc.key == SDLK_RETURN && (mods & KMOD_ALT)) {
+            continue;
+        }
         if (kc.key < count && keys[kc.key]) {
             mask |= 1u << kc.bit;
         }

@@ -23,8 +23,9 @@ void input_reset();
 InputAction input_translate(SDL_Event* e);
 
 // The pad mask: controls held on the keyboard (SDL's key state array of
-// `count` keys) and on the gamepad, with the diagonal rule applied.
-uint32_t input_mask(const Uint8* keys, int count);
+// `count` keys, and the modifiers held) and on the gamepad, with the diagonal
+// rule applied.
+uint32_t input_mask(const Uint8* keys, int count, SDLMod mods);
 
 // Console control (pad bit) of a gamepad button; -1 when it has none.
 int pad_button_control(int button);

@@ -71,13 +71,13 @@ int translated(SDL_Event e)
     return e.jbutton.button;
 }
 
-uint32_t mask_with_keys(std::initializer_list<SDLKey> held = {})
+uint32_t mask_with_keys(std::initializer_list<SDLKey> held = {}, SDLMod mods = KMOD_NONE)
 {
     std::vector<Uint8> keys(SDLK_LAST, 0);
     for (SDLKey k : held) {
         keys[k] = 1;
     }
-    return input_mask(keys.data(), static_cast<int>(keys.size()));
+    return input_mask(keys.data(), static_cast<int>(keys.size()), mods);
 }
 
 }  // namespace
@@ -108,6 +108,10 @@ TEST(DesktopKeys, EachKeyPressesItsConsoleButtonAndFullscreenKeysPressNone)
     SDL_Event up = key_down(SDLK_RETURN);
     up.key.type = SDL_KEYUP;
     EXPECT_EQ(translated(up), -2);
+    // Held, Return is Start, but not while it is part of Alt+Return.
+    EXPECT_EQ(mask_with_keys({SDLK_RETURN}), PAD_START);
+    EXPECT_EQ(mask_with_keys({SDLK_RETURN, SDLK_LALT}, KMOD_LALT), 0u);
+    EXPECT_EQ(mask_with_keys({SDLK_KP_ENTER, SDLK_LALT}, KMOD_LALT), PAD_START);
 }
 
 TEST(DesktopPad, MappedButtonsPressTheirControlAndHoldItsBitOthersAreSwallowed)
