@@ -59,15 +59,19 @@ void store_cell(Cell& c, char ch)
 
 void init_maps(int n)
 {
+    load_layout(n >= 1 && n <= LEVEL_COUNT ? &levels[n - 1] : nullptr);
+}
+
+void load_layout(const LevelLayout* level)
+{
     for (int row = 1; row < MAP_ROWS; ++row) {
         for (int col = 1; col < MAP_COLS; ++col) {
             Map[row][col] = Cell{};
         }
     }
-    if (n >= 1 && n <= LEVEL_COUNT) {
-        const LevelLayout& level = levels[n - 1];
+    if (level != nullptr) {
         for (int row = 1; row <= PLAY_ROWS; ++row) {
-            const char* line = level.rows[row - 1];
+            const char* line = level->rows[row - 1] != nullptr ? level->rows[row - 1] : "";
             const size_t len = std::strlen(line);
             for (int col = 1; col <= PLAY_COLS; ++col) {
                 store_cell(Map[row][col], static_cast<size_t>(col - 1) < len ? line[col - 1] : '.');

@@ -18,3 +18,7 @@ extern const char pw[LEVEL_COUNT][PW_LEN];     // password of level i + 1 at [i]
 
 // Loads level n into Map and MapData; a number outside 1..32 leaves an empty field.
 void init_maps(int n);
+
+// Loads any layout the same way (nullptr: the empty field); rows may be
+// shorter than 20 characters, or missing, and are then padded with holes.
+void load_layout(const LevelLayout* level);
