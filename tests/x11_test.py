@@ -342,20 +342,27 @@ def check(session, refs, level):
             return state if state and state[3] and field_matches(state[3], ref, figure, holes) else None
         return test
 
-    s.wait_for("level 1 with the figure on its start", field("before", refs["level_before"]))
     # A short hold: the engine reads the keys every frame; a slide takes five
-    # frames of at least 10 ms, so 40 ms cannot start a second move. A hold that
-    # fell between two reads on a busy machine is tried again.
-    for attempt in range(5):
+    # frames of at least 10 ms, so 40 ms cannot start a second move. A hold
+    # that fell between two reads on a busy machine is tried again; so is a
+    # move whose screenshot came so late that the tile under the figure had
+    # crumbled by standing (half a second): the fall is confirmed, and so is
+    # the level-start banner of the next attempt.
+    for attempt in range(3):
+        s.wait_for("level 1 with the figure on its start", field("before", refs["level_before"]))
         s.hold(level["move"], 0.04)
         try:
             s.wait_for("the figure's first move", field("after", refs["level_after"]), timeout=2.0)
             break
         except Failure:
-            if not field("before", refs["level_before"])():
-                raise
+            if field("before", refs["level_before"])():
+                continue
+            print("the figure's move was missed or it fell before the screenshot: again")
+            s.key("Return")
+            s.wait_page("level-start banner", refs["banner"])
+            s.key("Return")
     else:
-        raise Failure("the figure never moved")
+        raise Failure("the figure's first move was never seen")
     print("notice, logo, menu, difficulty, banner and the first move: ok")
 
     # A quit request (SIGTERM becomes SDL's quit event) ends the level and the program cleanly.
