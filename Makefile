@@ -5,7 +5,7 @@ ASAN_BUILD := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build build-asan run test bench assets contact-sheet levels-dump clean
+.PHONY: all setup build build-asan run test bench assets contact-sheet levels-dump clean screenshots
 
 all: build
 
@@ -35,6 +35,11 @@ assets: build
 contact-sheet: build
 	./$(BUILD)/tools/gen_assets --contact-sheet contact-sheet.png assets
 	@echo "wrote contact-sheet.png"
+
+# Every screen drawn headless by the real code, as PNG files in screenshots/.
+screenshots: build
+	./$(BUILD)/tools/pelk_screenshots screenshots >/dev/null
+	@echo "wrote screenshots/"
 
 # Installs the game, its menu entry, icons and manual page under PREFIX;
 # DESTDIR=dir stages them below dir. `uninstall` removes what the last

@@ -36,6 +36,7 @@ std::function<void(int)> flip_hook;
 bool fail_video = false;
 int deinit_calls = 0;
 bool sound_on = false;
+bool deinit_returns = false;
 
 void release_frame_events()
 {
@@ -58,6 +59,7 @@ void script_reset()
     standing_mask = 0;
     flip_hook = nullptr;
     fail_video = false;
+    deinit_returns = false;
     SDL_Event drop;
     while (SDL_WasInit(SDL_INIT_VIDEO) && __real_SDL_PollEvent(&drop)) {
     }
@@ -126,6 +128,11 @@ void script_fail_video_mode(bool fail)
 int script_deinit_calls()
 {
     return deinit_calls;
+}
+
+void script_deinit_returns(bool returns)
+{
+    deinit_returns = returns;
 }
 
 bool script_sound_running()
@@ -200,5 +207,8 @@ void gp2x_deinit()
     ++deinit_calls;
     sound_thread_stop();
     sound_on = false;
+    if (deinit_returns) {
+        return;
+    }
     throw ProgramExit{0};
 }

@@ -34,6 +34,10 @@ void script_on_flip(std::function<void(int frame)> hook);
 // When true, the next SDL_SetVideoMode fails.
 void script_fail_video_mode(bool fail);
 
+// When true, gp2x_deinit returns as if the console's menu could not be
+// started, instead of throwing ProgramExit. script_reset clears it.
+void script_deinit_returns(bool returns);
+
 // gp2x_deinit calls so far, and whether the sound thread is running.
 int script_deinit_calls();
 bool script_sound_running();

@@ -11,6 +11,32 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+std::vector<std::function<void(int)>> flip_hooks;
+
+void run_flip_hooks(int frame)
+{
+    // Hooks may add hooks; index so that growth is safe.
+    for (size_t i = 0; i < flip_hooks.size(); ++i) {
+        flip_hooks[i](frame);
+    }
+}
+
+}  // namespace
+
+void add_flip_hook(std::function<void(int frame)> hook)
+{
+    flip_hooks.push_back(std::move(hook));
+    script_on_flip(run_flip_hooks);
+}
+
+void clear_flip_hooks()
+{
+    flip_hooks.clear();
+    script_on_flip(nullptr);
+}
+
 void reset_state()
 {
     std::memset(Map, 0, sizeof Map);
@@ -36,6 +62,7 @@ void harness_start()
     harness_stop();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     script_reset();
+    clear_flip_hooks();
     reset_state();
     startup();
     script_reset();
@@ -90,21 +117,7 @@ uint64_t screen_hash()
 
 bool write_png(const std::string& path, SDL_Surface* s)
 {
-    if (s == nullptr) {
-        s = screen;
-    }
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(s->w * s->h * 3));
-    for (int y = 0; y < s->h; ++y) {
-        for (int x = 0; x < s->w; ++x) {
-            Uint8 red = 0;
-            Uint8 green = 0;
-            Uint8 blue = 0;
-            SDL_GetRGB(surface_raw(s, x, y), s->format, &red, &green, &blue);
-            rgb.insert(rgb.end(), {red, green, blue});
-        }
-    }
-    return png_write_rgb(path, s->w, s->h, rgb);
+    return png_write_surface(path, s == nullptr ? screen : s);
 }
 
 void press_in(int delay, int button)
@@ -133,7 +146,7 @@ void replay_moves(const std::string& moves, size_t* begun)
     };
     auto state = std::make_shared<Replay>(Replay{moves, 0, false, begun});
     script_set_pad(moves.empty() ? 0 : pad_of_move(moves[0]));
-    script_on_flip([state](int) {
+    add_flip_hook([state](int) {
         if (move_state != IDLE) {
             if (!state->counted) {
                 ++state->next;

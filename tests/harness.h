@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Resets the script and every game global, then starts the program as it
@@ -43,10 +44,15 @@ bool write_png(const std::string& path, SDL_Surface* s = nullptr);
 // Presses a button once, at the start of the frame `delay` frames from now.
 void press_in(int delay, int button);
 
+// Adds a hook called after every flip with the frame that begins; hooks run
+// in the order added and are dropped by harness_start and clear_flip_hooks.
+void add_flip_hook(std::function<void(int frame)> hook);
+void clear_flip_hooks();
+
 // Pad bit of a move letter U, D, L or R; 0 for anything else.
 uint32_t pad_of_move(char move);
 
-// Installs a flip hook that holds each move of `moves` until the engine has
+// Adds a flip hook that holds each move of `moves` until the engine has
 // begun it, then releases the pad. Returns how many moves have begun so far
 // through the pointer, if given.
 void replay_moves(const std::string& moves, size_t* begun = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -109,4 +110,41 @@ bool png_write_rgb(const std::string& path, int width, int height, const std::ve
 bool png_write_rgba(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
 {
     return write_png(path, width, height, rgba, 4);
+}
+
+bool png_write_surface(const std::string& path, SDL_Surface* s)
+{
+    const int bpp = s->format->BytesPerPixel;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 3);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 pixel = 0;
+            switch (bpp) {
+            case 1: pixel = row[x]; break;
+            case 2: {
+                uint16_t v;
+                std::memcpy(&v, row + x * 2, sizeof v);
+                pixel = v;
+                break;
+            }
+            case 3: {
+                const uint8_t* p = row + x * 3;
+                pixel = SDL_BYTEORDER == SDL_BIG_ENDIAN ? (p[0] << 16) | (p[1] << 8) | p[2]
+                                                        : p[0] | (p[1] << 8) | (p[2] << 16);
+                break;
+            }
+            default: std::memcpy(&pixel, row + x * 4, sizeof pixel); break;
+            }
+            Uint8 red = 0;
+            Uint8 green = 0;
+            Uint8 blue = 0;
+            SDL_GetRGB(pixel, s->format, &red, &green, &blue);
+            rgb.insert(rgb.end(), {red, green, blue});
+        }
+    }
+    SDL_UnlockSurface(s);
+    return png_write_rgb(path, s->w, s->h, rgb);
 }

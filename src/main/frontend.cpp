@@ -1,13 +1,74 @@
 #include "frontend.h"
 
 #include "../game/field.h"
+#include "../map_data.h"
 #include "../render/render.h"
 #include "game.h"
 #include "gp2x.h"
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstring>
+
+const char greet_names[GREET_COUNT][GREET_SLOT] = {
+#include "greetings.inc"
+};
+
 namespace {
+
+constexpr int ITEM_START = 1;     // title menu items, top to bottom
+constexpr int ITEM_PASSWORD = 2;
+constexpr int ITEM_CREDITS = 3;
+constexpr int ITEM_EASY = 1;      // difficulty items; also the values of diff
+constexpr int ITEM_DIFFICULT = 2;
+
+constexpr int ITEM_X = 60;        // menu and difficulty texts
+constexpr int CURSOR_X = 42;      // 18 left of the item
+constexpr int CURSOR_RISE = 8;    // the dot glyph sits low in its cell
+constexpr int MENU_FIRST_Y = 124;
+constexpr int DIFF_FIRST_Y = 142;
+constexpr int ITEM_STEP = 32;
+constexpr int FOOTER_X = 40;
+constexpr int FOOTER_Y = 220;
+
+constexpr int PW_LETTERS = 4;
+constexpr int PW_ENTRY_X = 130;
+constexpr int PW_ENTRY_Y = 160;
+constexpr int PW_MARKER_Y = 170;  // the dot lands just below the letter
+constexpr int PW_NONE = 0;        // password results
+constexpr int PW_ACCEPTED = 1;
+constexpr int PW_WRONG = 2;
+
+constexpr int GREET_NAME_X = 55;
+constexpr int GREET_FIRST_Y = 52;
+constexpr int GREET_STEP = 24;
+
+bool is_confirm(int button)
+{
+    return button == BTN_START || button == BTN_CONFIRM;
+}
+
+// Up or Down only count when neither Left nor Right is held.
+bool sideways(uint32_t pad)
+{
+    return (pad & (PAD_LEFT | PAD_RIGHT)) != 0;
+}
+
+void draw_backdrop()
+{
+    drawPic(screen, 0, 0, SCREEN_W, SCREEN_H, pelkmenu, 0, 0, SCREEN_W, SCREEN_H);
+}
+
+void draw_footer()
+{
+    put_text1(screen, FOOTER_X, FOOTER_Y, "A GAME BY VARN, MILSAN AND LU4~");
+}
+
+void draw_cursor(int first_y, int selected)
+{
+    put_text(screen, CURSOR_X, first_y + ITEM_STEP * (selected - 1) - CURSOR_RISE, ".");
+}
 
 // A confirm press (Start or button 13) sets done; a quit request sets done and quit_pelk.
 void poll_confirm(bool& done)
@@ -65,24 +126,227 @@ void start_screen()
     }
 }
 
-// Until the title menu is built, START is chosen at once on EASY.
 void menu()
 {
+    int selected = ITEM_START;
+    bool start = false;
+    for (;;) {
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                quit_pelk = 1;
+            }
+            if (event.type != SDL_JOYBUTTONDOWN) {
+                continue;
+            }
+            const int button = event.jbutton.button;
+            if (button == BTN_UP) {
+                selected = selected == ITEM_START ? ITEM_CREDITS : selected - 1;
+            } else if (button == BTN_DOWN) {
+                selected = selected == ITEM_CREDITS ? ITEM_START : selected + 1;
+            } else if (is_confirm(button)) {
+                if (selected == ITEM_START) {
+                    start = true;
+                } else if (selected == ITEM_PASSWORD) {
+                    enter_pw();
+                } else {
+                    credits();
+                }
+            } else if (button == BTN_EXIT) {
+                freestuff();
+                gp2x_deinit();
+                // Only reached when the console's menu could not be started:
+                // the pictures are gone, so leave without drawing and let
+                // every loop above end as on a quit request.
+                quit_pelk = 1;
+                return;
+            }
+        }
+        if (quit_pelk) {
+            return;
+        }
+        draw_backdrop();
+        put_text(screen, ITEM_X, MENU_FIRST_Y, "START");
+        put_text(screen, ITEM_X, MENU_FIRST_Y + ITEM_STEP, "PASSWORD");
+        put_text(screen, ITEM_X, MENU_FIRST_Y + 2 * ITEM_STEP, "CREDITS");
+        draw_footer();
+        draw_cursor(MENU_FIRST_Y, selected);
+        SDL_Flip(screen);
+        wait_since(SDL_GetTicks(), MENU_FRAME_MS);
+        if (start) {
+            return;
+        }
+    }
 }
 
 void difficult()
 {
-    diff = 1;
+    int selected = ITEM_EASY;
+    bool chosen = false;
+    while (!chosen) {
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                quit_pelk = 1;
+            }
+        }
+        if (quit_pelk) {
+            return;
+        }
+        const uint32_t pad = gp2x_joystick_read();
+        draw_backdrop();
+        put_text(screen, ITEM_X, DIFF_FIRST_Y, "EASY");
+        put_text(screen, ITEM_X, DIFF_FIRST_Y + ITEM_STEP, "DIFFICULT");
+        draw_footer();
+        draw_cursor(DIFF_FIRST_Y, selected);
+        if (pad & (PAD_START | PAD_BUTTON_13)) {
+            diff = selected;
+            chosen = true;
+        } else if ((pad & PAD_UP) && !sideways(pad)) {
+            if (selected > ITEM_EASY) {
+                --selected;
+            }
+        } else if ((pad & PAD_DOWN) && !sideways(pad)) {
+            if (selected < ITEM_DIFFICULT) {
+                ++selected;
+            }
+        }
+        SDL_Flip(screen);
+        wait_since(SDL_GetTicks(), MENU_FRAME_MS);
+    }
 }
+
+namespace {
+
+// The whole table is scanned: a match anywhere wins, a miss keeps curr_map.
+void test_password(const char* entry, int& result)
+{
+    for (int i = 0; i < maxmap; ++i) {
+        if (result != PW_ACCEPTED) {
+            result = PW_WRONG;
+        }
+        if (std::strncmp(entry, pw[i], PW_LEN) == 0) {
+            curr_map = i + 1;
+            result = PW_ACCEPTED;
+        }
+    }
+}
+
+void draw_password_entry(const char* entry, int cursor, int result)
+{
+    draw_backdrop();
+    put_text(screen, 50, 130, "ENTER PASSWORD");
+    put_text(screen, PW_ENTRY_X, PW_ENTRY_Y, entry);
+    std::snprintf(tmp_string, sizeof tmp_string, "%*s.%*s", cursor, "", PW_LETTERS - 1 - cursor, "");
+    put_text(screen, PW_ENTRY_X, PW_MARKER_Y, tmp_string);
+    if (result == PW_ACCEPTED) {
+        std::snprintf(tmp_string, sizeof tmp_string, "LEVEL %d", curr_map);
+        put_text(screen, 105, 200, tmp_string);
+    } else if (result == PW_WRONG) {
+        put_text(screen, 50, 200, "WRONG PASSWORD");
+    }
+}
+
+// At most one change per frame: Left, Right, Up, Down, first that holds.
+void edit_password(uint32_t pad, char* entry, int& cursor)
+{
+    if (pad & PAD_LEFT) {
+        if (cursor > 0) {
+            --cursor;
+        }
+    } else if (pad & PAD_RIGHT) {
+        if (cursor < PW_LETTERS - 1) {
+            ++cursor;
+        }
+    } else if (pad & PAD_UP) {
+        entry[cursor] = entry[cursor] == 'A' ? 'Z' : entry[cursor] - 1;
+    } else if (pad & PAD_DOWN) {
+        entry[cursor] = entry[cursor] == 'Z' ? 'A' : entry[cursor] + 1;
+    }
+}
+
+}  // namespace
 
 void enter_pw()
 {
+    char entry[PW_LETTERS + 1] = "AAAA";
+    int cursor = 0;
+    int result = PW_NONE;
+    for (;;) {
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_JOYBUTTONDOWN && is_confirm(event.jbutton.button)) {
+                test_password(entry, result);
+            } else if (event.type == SDL_QUIT) {
+                quit_pelk = 1;
+            }
+        }
+        if (quit_pelk) {
+            return;
+        }
+        draw_password_entry(entry, cursor, result);
+        edit_password(gp2x_joystick_read(), entry, cursor);
+        SDL_Flip(screen);
+        wait_since(SDL_GetTicks(), MENU_FRAME_MS);
+        if (result != PW_NONE) {
+            draw_password_entry(entry, cursor, result);
+            SDL_Flip(screen);
+            SDL_Delay(PW_RESULT_MS);
+            return;
+        }
+    }
 }
 
 void credits()
 {
+    bool finished = false;
+    while (!finished) {
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_JOYBUTTONDOWN && is_confirm(event.jbutton.button)) {
+                greetings();
+                finished = true;
+            } else if (event.type == SDL_QUIT) {
+                finished = true;
+                quit_pelk = 1;
+            }
+        }
+        if (quit_pelk) {
+            return;
+        }
+        clear_screen();
+        put_text(screen, 90, 40, "CREDITS!");
+        put_text(screen, 50, 88, "CODE:   VARN");
+        put_text(screen, 50, 112, "DESIGN: MILSAN");
+        put_text(screen, 50, 136, "MUSIC:  LU4");
+        SDL_Flip(screen);
+        SDL_Delay(START_DELAY_MS);
+    }
 }
 
 void greetings()
 {
+    int first = 0;
+    bool finished = false;
+    while (!finished) {
+        poll_confirm(finished);
+        if (quit_pelk) {
+            return;
+        }
+        const uint32_t pad = gp2x_joystick_read();
+        clear_screen();
+        put_text(screen, 90, 10, "GREETINGS!");
+        for (int k = 0; k < GREET_VISIBLE; ++k) {
+            put_text(screen, GREET_NAME_X, GREET_FIRST_Y + GREET_STEP * k, greet_names[first + k]);
+        }
+        put_text1(screen, 70, 212, "GREETINGS IN NO ORDER!~");
+        put_text1(screen, 60, 220, "USE UP AND DOWN TO SCROLL!~");
+        if ((pad & PAD_UP) && !sideways(pad)) {
+            if (first > 0) {
+                --first;
+            }
+        } else if ((pad & PAD_DOWN) && !sideways(pad)) {
+            if (first < GREET_LAST_TOP) {
+                ++first;
+            }
+        }
+        SDL_Flip(screen);
+        wait_since(SDL_GetTicks(), GREET_FRAME_MS);
+    }
 }

@@ -76,7 +76,8 @@ const Picture PICTURES[] = {
 
 SDL_Surface* load_picture(const Picture& p)
 {
-    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 0);
+    // The stream is closed by the loader.
+    SDL_Surface* decoded = SDL_LoadBMP_RW(SDL_RWFromConstMem(p.bytes, static_cast<int>(p.size)), 1);
     if (decoded == nullptr) {
         return nullptr;
     }
@@ -140,6 +141,11 @@ void main_loop()
             curr_map = 1;
             menu();
             difficult();
+            // A quit (or an exit whose hand-over failed) in these screens plays
+            // no level: the level-start banner would draw, maybe into freed pictures.
+            if (quit_pelk) {
+                break;
+            }
         }
         Player.score = 0;
         Player.lives = START_LIVES;
