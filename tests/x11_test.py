@@ -325,13 +325,12 @@ def check(session, refs, level):
     s.key("Return")
     s.wait_page("logo", refs["logo"])
     s.key("Return")
-    if "menu" in level["pages"]:
-        s.wait_page("menu", refs["menu"])
-        s.key("Return")
-    if "easy" in level["pages"]:
-        s.wait_page("difficulty", refs["easy"])
-        # The difficulty screen reads held keys once a frame (60 ms).
-        s.hold("Return", 0.2)
+    # START is selected first: Return chooses it.
+    s.wait_page("title menu", refs["menu"])
+    s.key("Return")
+    # EASY is selected first. The difficulty screen reads held keys once a frame (60 ms).
+    s.wait_page("difficulty", refs["easy"])
+    s.hold("Return", 0.2)
     s.wait_page("level-start banner", refs["banner"])
     s.key("Return")
 
@@ -372,15 +371,12 @@ def check(session, refs, level):
         raise Failure(f"the game ended with status {status} after a quit request")
     s.stop_game()
 
-    if "menu" not in level["pages"]:
-        print("no title menu yet: Escape in the menu not checked")
-        return
     s.start_game("escape")
     s.wait_page("notice", refs["notice"])
     s.key("Return")
     s.wait_page("logo", refs["logo"])
     s.key("Return")
-    s.wait_page("menu", refs["menu"])
+    s.wait_page("title menu", refs["menu"])
     s.key("Escape")
     try:
         status = s.game.wait(30)
@@ -407,6 +403,10 @@ def main():
     subprocess.run([args.frames, args.workdir], env=dict(os.environ, SDL_VIDEODRIVER="dummy"), check=True,
                    timeout=120)
     level = read_level(os.path.join(args.workdir, "level.txt"))
+    missing = {"notice", "logo", "menu", "easy", "banner"} - set(level["pages"])
+    if missing:
+        print(f"FAIL: the game drew no {', '.join(sorted(missing))} page headless")
+        return 1
     refs = {name: read_ppm(os.path.join(args.workdir, name + ".ppm"))
             for name in level["pages"] + ["level_before", "level_after"]}
     session = Session(args)
