@@ -90,8 +90,7 @@ void engine()
 void engine_events()
 {
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_JOYBUTTONDOWN &&
-            (event.jbutton.button == BTN_START || event.jbutton.button == BTN_CONFIRM)) {
+        if (event.type == SDL_JOYBUTTONDOWN && is_confirm(event.jbutton.button)) {
             pelk_pause();
         } else if (event.type == SDL_QUIT) {
             quit_pelk = 1;

@@ -96,7 +96,7 @@ void aktion(int code)
                     cont = 0;
                     break;
                 case BTN_START:
-                case BTN_CONFIRM:
+                case BTN_CONFIRM:  // both confirm
                     if (code == OUTCOME_DONE) {
                         Player.lost_life = 0;
                     }
@@ -126,15 +126,7 @@ void pelk_pause()
 {
     bool resume = false;
     while (!resume) {
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_JOYBUTTONDOWN &&
-                (event.jbutton.button == BTN_START || event.jbutton.button == BTN_CONFIRM)) {
-                resume = true;
-            } else if (event.type == SDL_QUIT) {
-                resume = true;
-                quit_pelk = 1;
-            }
-        }
+        poll_confirm(resume);
         if (quit_pelk) {
             return;
         }

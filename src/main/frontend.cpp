@@ -44,11 +44,6 @@ constexpr int GREET_NAME_X = 55;
 constexpr int GREET_FIRST_Y = 52;
 constexpr int GREET_STEP = 24;
 
-bool is_confirm(int button)
-{
-    return button == BTN_START || button == BTN_CONFIRM;
-}
-
 // Up or Down only count when neither Left nor Right is held.
 bool sideways(uint32_t pad)
 {
@@ -68,20 +63,6 @@ void draw_footer()
 void draw_cursor(int first_y, int selected)
 {
     put_text(screen, CURSOR_X, first_y + ITEM_STEP * (selected - 1) - CURSOR_RISE, ".");
-}
-
-// A confirm press (Start or button 13) sets done; a quit request sets done and quit_pelk.
-void poll_confirm(bool& done)
-{
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_JOYBUTTONDOWN &&
-            (event.jbutton.button == BTN_START || event.jbutton.button == BTN_CONFIRM)) {
-            done = true;
-        } else if (event.type == SDL_QUIT) {
-            done = true;
-            quit_pelk = 1;
-        }
-    }
 }
 
 const struct {

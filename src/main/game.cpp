@@ -99,6 +99,23 @@ void gp2x_sound_frame(void* opaque, int16_t* samples, int count)
     }
 }
 
+bool is_confirm(int button)
+{
+    return button == BTN_START || button == BTN_CONFIRM;
+}
+
+void poll_confirm(bool& done)
+{
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_JOYBUTTONDOWN && is_confirm(event.jbutton.button)) {
+            done = true;
+        } else if (event.type == SDL_QUIT) {
+            done = true;
+            quit_pelk = 1;
+        }
+    }
+}
+
 void wait_since(uint32_t t0, uint32_t ms)
 {
     while (SDL_GetTicks() < t0 + ms) {

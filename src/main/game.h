@@ -41,5 +41,12 @@ void load_pictures();  // decodes, keys and converts the 17 pictures
 void main_loop();      // games until a quit request
 void freestuff();      // frees the pictures and shuts SDL down
 
+// Start and button 13 both confirm.
+bool is_confirm(int button);
+
+// Drains the events of a screen that only waits: a confirm press sets done;
+// a quit request sets done and quit_pelk.
+void poll_confirm(bool& done);
+
 // Waits, one millisecond at a time, until ms have passed since t0.
 void wait_since(uint32_t t0, uint32_t ms);
