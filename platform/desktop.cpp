@@ -20,6 +20,7 @@
 #include <sys/time.h>
 
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 int __real_SDL_PollEvent(SDL_Event* event);
@@ -102,6 +103,20 @@ void present()
                    static_cast<Uint32>(picture->h * placement.scale));
 }
 
+// Releases of keys held while the display changes can be lost, and SDL would
+// then ignore their next press (a stale Alt also turns Return into the
+// fullscreen key). SDL's key state array is its own and writable: clear it,
+// and let it learn again from the keys' next events.
+void forget_held_keys()
+{
+    int count = 0;
+    Uint8* keys = SDL_GetKeyState(&count);
+    if (keys != nullptr && count > 0) {
+        std::memset(keys, 0, static_cast<size_t>(count));
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
 void toggle_fullscreen()
 {
     if (picture == nullptr) {
@@ -128,6 +143,7 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
             return 1;
         case INPUT_TOGGLE_FULLSCREEN:
             toggle_fullscreen();
+            forget_held_keys();
             break;
         case INPUT_DROP:
             break;

@@ -36,6 +36,11 @@ constexpr int STICK_Y_AXIS = 1;
 constexpr int NO_DIRECTION = -1;
 
 uint32_t pad_buttons_held = 0;  // bit b: pad button b is down
+// The fullscreen key pressed and not yet let go (F11 or Return), or
+// SDLK_UNKNOWN. The display changes when it is let go: a key still down
+// while the window changes can lose its release, and SDL would then take
+// it as held and ignore its next press.
+SDLKey toggle_key = SDLK_UNKNOWN;
 int hat_direction = NO_DIRECTION;
 int stick_dx = 0;  // -1, 0, 1 per stick axis
 int stick_dy = 0;
@@ -94,7 +99,8 @@ InputAction translate_key(SDL_Event* e)
 {
     const SDLKey key = e->key.keysym.sym;
     if (key == SDLK_F11 || (key == SDLK_RETURN && (e->key.keysym.mod & KMOD_ALT))) {
-        return INPUT_TOGGLE_FULLSCREEN;
+        toggle_key = key;
+        return INPUT_DROP;
     }
     const int control = control_of_key(key);
     if (control >= 0) {
@@ -108,6 +114,7 @@ InputAction translate_key(SDL_Event* e)
 void input_reset()
 {
     pad_buttons_held = 0;
+    toggle_key = SDLK_UNKNOWN;
     hat_direction = NO_DIRECTION;
     stick_dx = 0;
     stick_dy = 0;
@@ -147,6 +154,12 @@ InputAction input_translate(SDL_Event* e)
     switch (e->type) {
     case SDL_KEYDOWN:
         return translate_key(e);
+    case SDL_KEYUP:
+        if (toggle_key != SDLK_UNKNOWN && e->key.keysym.sym == toggle_key) {
+            toggle_key = SDLK_UNKNOWN;
+            return INPUT_TOGGLE_FULLSCREEN;
+        }
+        return INPUT_PASS;
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP: {
         // The pad's own numbers mean nothing to the game: only mapped buttons go through.
@@ -195,7 +208,7 @@ uint32_t input_mask(const Uint8* keys, int count, SDLMod mods)
     uint32_t mask = 0;
     for (const auto& kc : KEY_CONTROLS) {
         // Return held with Alt is the fullscreen key, not Start.
-        if (kc.key == SDLK_RETURN && (mods & KMOD_ALT)) {
+        if (kc.key == SDLK_RETURN && ((mods & KMOD_ALT) || toggle_key == SDLK_RETURN)) {
             continue;
         }
         if (kc.key < count && keys[kc.key]) {

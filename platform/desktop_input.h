@@ -11,7 +11,7 @@
 enum InputAction {
     INPUT_PASS,               // hand it to the game (maybe rewritten)
     INPUT_DROP,               // swallow it and poll the next one
-    INPUT_TOGGLE_FULLSCREEN,  // swallow it and toggle fullscreen
+    INPUT_TOGGLE_FULLSCREEN,  // swallow it and toggle fullscreen (on the key's release)
 };
 
 // Forgets every held pad button, hat and stick direction.

@@ -97,14 +97,15 @@ TEST(DesktopKeys, EachKeyPressesItsConsoleButtonAndFullscreenKeysPressNone)
         {SDLK_RETURN, KMOD_NONE, BTN_START}, {SDLK_KP_ENTER, KMOD_NONE, BTN_START},
         {SDLK_SPACE, KMOD_NONE, BTN_CONFIRM}, {SDLK_ESCAPE, KMOD_NONE, BTN_EXIT},
         {SDLK_a, KMOD_NONE, -2},             // not a control: the game sees a key and ignores it
-        {SDLK_F11, KMOD_NONE, -3},
-        {SDLK_RETURN, KMOD_LALT, -3},        // not Start as well
-        {SDLK_RETURN, KMOD_RALT, -3},
+        {SDLK_F11, KMOD_NONE, -1},           // the fullscreen keys act when let go
+        {SDLK_RETURN, KMOD_LALT, -1},        // not Start as well
+        {SDLK_RETURN, KMOD_RALT, -1},
         {SDLK_RETURN, KMOD_LSHIFT, BTN_START},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(translated(key_down(c.key, c.mod)), c.result) << "key " << c.key << " mod " << c.mod;
     }
+    input_reset();
     SDL_Event up = key_down(SDLK_RETURN);
     up.key.type = SDL_KEYUP;
     EXPECT_EQ(translated(up), -2);
@@ -112,6 +113,33 @@ TEST(DesktopKeys, EachKeyPressesItsConsoleButtonAndFullscreenKeysPressNone)
     EXPECT_EQ(mask_with_keys({SDLK_RETURN}), PAD_START);
     EXPECT_EQ(mask_with_keys({SDLK_RETURN, SDLK_LALT}, KMOD_LALT), 0u);
     EXPECT_EQ(mask_with_keys({SDLK_KP_ENTER, SDLK_LALT}, KMOD_LALT), PAD_START);
+}
+
+TEST(DesktopKeys, FullscreenTogglesWhenItsKeyIsLetGo)
+{
+    // A key still down while the window changes can lose its release.
+    SDL_Event f11_up = key_down(SDLK_F11);
+    f11_up.key.type = SDL_KEYUP;
+    SDL_Event return_up = key_down(SDLK_RETURN);
+    return_up.key.type = SDL_KEYUP;
+    const struct {
+        const char* what;
+        SDL_Event down, other_up, up;
+        uint32_t return_held;
+    } cases[] = {
+        {"F11", key_down(SDLK_F11), return_up, f11_up, PAD_START},
+        // Held down, Return is not Start even once Alt is let go first.
+        {"Alt+Return", key_down(SDLK_RETURN, KMOD_LALT), f11_up, return_up, 0},
+    };
+    for (const auto& c : cases) {
+        input_reset();
+        EXPECT_EQ(translated(c.down), -1) << c.what;
+        EXPECT_EQ(mask_with_keys({SDLK_RETURN}), c.return_held) << c.what;
+        EXPECT_EQ(translated(c.other_up), -2) << c.what;
+        EXPECT_EQ(translated(c.up), -3) << c.what;
+        EXPECT_EQ(translated(c.up), -2) << c.what;  // once
+        EXPECT_EQ(mask_with_keys({SDLK_RETURN}), PAD_START) << c.what;
+    }
 }
 
 TEST(DesktopPad, MappedButtonsPressTheirControlAndHoldItsBitOthersAreSwallowed)

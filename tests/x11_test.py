@@ -10,12 +10,12 @@ carrying an icon. Also: fullscreen both
 ways with F11 and Alt+Return, the first move on level 1, and Escape in the
 title menu ending the program with status 0.
 
-Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo or xprop is missing.
+Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo, xprop or xdpyinfo is missing.
 """
 import argparse
 import os
+import random
 import re
-import select
 import shutil
 import struct
 import subprocess
@@ -101,23 +101,29 @@ class Session:
 
     # --- processes -----------------------------------------------------
     def start_xvfb(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{DESK_W}x{DESK_H}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 30
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                raise Failure("Xvfb did not start")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise Failure("Xvfb ended at start")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        # A display number of our own choosing: servers that pick the first free
+        # number themselves race each other when several tests start at once.
+        for _ in range(20):
+            number = random.randrange(100, 30000)
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            self.display = f":{number}"
+            # -noreset: by default the server resets whenever its last client
+            # leaves, and a client connecting meanwhile is turned away.
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", self.display, "-screen", "0", f"{DESK_W}x{DESK_H}x24", "-nolisten", "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 30
+            while self.xvfb.poll() is None:
+                ready = subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, timeout=30)
+                if ready.returncode == 0:
+                    return
+                if time.monotonic() > deadline:
+                    raise Failure(f"Xvfb on {self.display} did not come up")
+                time.sleep(0.05)
+            # The server ended at once: the number was taken after all.
+        raise Failure("Xvfb found no free display")
 
     def env(self):
         env = dict(os.environ, DISPLAY=self.display)
@@ -394,7 +400,7 @@ def main():
     parser.add_argument("--frames", required=True)
     parser.add_argument("--workdir", required=True)
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop"):
+    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xdpyinfo"):
         if shutil.which(tool) is None:
             print(f"{tool} missing: skipped")
             return SKIP
