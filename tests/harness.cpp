@@ -7,6 +7,7 @@
 #include "png.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,10 @@
 namespace {
 
 std::vector<std::function<void(int)>> flip_hooks;
+
+// Plain copies of the pictures' pixels: locking a run-length encoded picture
+// decodes and re-encodes it, far too slow to do per pixel.
+std::map<SDL_Surface*, std::vector<uint16_t>> picture_pixels;
 
 void run_flip_hooks(int frame)
 {
@@ -52,6 +57,7 @@ void reset_state()
 
 void harness_stop()
 {
+    picture_pixels.clear();
     if (screen != nullptr) {
         freestuff();
     }
@@ -70,12 +76,24 @@ void harness_start()
 
 uint16_t surface_raw(SDL_Surface* s, int x, int y)
 {
-    SDL_LockSurface(s);
-    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-    uint16_t v;
-    std::memcpy(&v, row + x * 2, sizeof v);
-    SDL_UnlockSurface(s);
-    return v;
+    if (s == screen) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        uint16_t v;
+        std::memcpy(&v, row + x * 2, sizeof v);
+        return v;
+    }
+    auto found = picture_pixels.find(s);
+    if (found == picture_pixels.end()) {
+        std::vector<uint16_t> copy(static_cast<size_t>(s->w * s->h));
+        SDL_LockSurface(s);
+        for (int j = 0; j < s->h; ++j) {
+            std::memcpy(&copy[static_cast<size_t>(j * s->w)], static_cast<const uint8_t*>(s->pixels) + j * s->pitch,
+                        static_cast<size_t>(s->w) * 2);
+        }
+        SDL_UnlockSurface(s);
+        found = picture_pixels.emplace(s, std::move(copy)).first;
+    }
+    return found->second[static_cast<size_t>(y * s->w + x)];
 }
 
 uint16_t screen_raw(int x, int y)

@@ -130,9 +130,11 @@ TEST_F(Attempt, LastLifeOpensTheGameOverScreenWithItsOwnChoice)
         script_press(1, BTN_START);
         script_set_pad(PAD_RIGHT);
         int game_over_frames = 0;
+        bool fell = false;
         bool answered = false;
         add_flip_hook([&](int) {
-            if (banner_shown(ups, BANNER_Y)) {
+            if (!fell && banner_shown(ups, BANNER_Y)) {
+                fell = true;  // the banner stays up until the press arrives: press once
                 script_set_pad(0);
                 press_in(1, BTN_DOWN);  // a choice on the life-lost screen does not carry over
                 press_in(1, BTN_CONFIRM);
@@ -156,7 +158,7 @@ TEST_F(Attempt, LastLifeOpensTheGameOverScreenWithItsOwnChoice)
         EXPECT_EQ(end_game, 1) << c.what;
         EXPECT_EQ(Player.lives, 0) << c.what;
         EXPECT_GE(game_over_frames, 1) << c.what;
-        EXPECT_LE(game_over_frames, 3) << c.what;
+        EXPECT_LE(game_over_frames, 4) << c.what;  // a press lands two flips after the hook sees the banner
         EXPECT_STREQ(tmp_string_c, c.cont ? "YES~" : "NO~") << c.what;
         harness_stop();
     }

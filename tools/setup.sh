@@ -10,6 +10,11 @@ imagemagick desktop-file-utils valgrind clang libclang-rt-dev"
 # The test in a real X server: its driver, and xwd for screenshots.
 PACKAGES="$PACKAGES python3 x11-apps"
 
+# The picture generator reads letter outlines with FreeType from the DejaVu
+# fonts (Bitstream Vera licence with public-domain changes; the math font
+# under the GUST Font License), both free to render into pictures.
+PACKAGES="$PACKAGES libfreetype-dev fonts-dejavu-core fonts-dejavu-extra"
+
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

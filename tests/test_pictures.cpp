@@ -1,0 +1,340 @@
+// The built-in pictures: their files, how they load and key, the layout
+// the drawing code relies on, and that the generator reproduces them.
+#include "harness.h"
+
+#include "../src/main/game.h"
+#include "../src/render/render.h"
+#include "gfx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum Key { OPAQUE, BLACK_KEY, CYAN_KEY, WHITE_KEY };
+
+struct PictureCase {
+    const char* name;
+    const unsigned char* bytes;
+    unsigned size;
+    SDL_Surface** surface;
+    unsigned file_size;  // from the picture table
+    int w, h, bits;
+    Key key;
+};
+
+const PictureCase PICTURES[] = {
+    {"tiles1", gfx_tiles1, gfx_tiles1_size, &tiles1, 23094, 80, 96, 24, OPAQUE},
+    {"tiles2", gfx_tiles2, gfx_tiles2_size, &tiles2, 23094, 80, 96, 24, OPAQUE},
+    {"tiles_back", gfx_tiles_back, gfx_tiles_back_size, &tiles_back, 98358, 512, 64, 24, OPAQUE},
+    {"top", gfx_top, gfx_top_size, &top, 46134, 320, 48, 24, OPAQUE},
+    {"font_1", gfx_font_1, gfx_font_1_size, &font_1, 23734, 14, 1416, 8, BLACK_KEY},
+    {"font_2", gfx_font_2, gfx_font_2_size, &font_2, 11574, 480, 8, 24, CYAN_KEY},
+    {"anim", gfx_anim, gfx_anim_size, &anim, 3126, 64, 16, 24, WHITE_KEY},
+    {"orvlogo", gfx_orvlogo, gfx_orvlogo_size, &orvlogo, 230454, 320, 240, 24, OPAQUE},
+    {"pelkmenu", gfx_pelkmenu, gfx_pelkmenu_size, &pelkmenu, 230454, 320, 240, 24, OPAQUE},
+    {"paused", gfx_paused, gfx_paused_size, &paused, 115254, 320, 120, 24, WHITE_KEY},
+    {"congrats", gfx_congrats, gfx_congrats_size, &congrats, 115254, 320, 120, 24, WHITE_KEY},
+    {"done", gfx_done, gfx_done_size, &done, 115254, 320, 120, 24, WHITE_KEY},
+    {"welldone", gfx_welldone, gfx_welldone_size, &welldone, 115254, 320, 120, 24, WHITE_KEY},
+    {"timeup", gfx_timeup, gfx_timeup_size, &timeup, 115254, 320, 120, 24, WHITE_KEY},
+    {"ups", gfx_ups, gfx_ups_size, &ups, 115254, 320, 120, 24, WHITE_KEY},
+    {"gameover", gfx_gameover, gfx_gameover_size, &gameover, 115254, 320, 120, 24, CYAN_KEY},
+    {"letsgo", gfx_letsgo, gfx_letsgo_size, &letsgo, 115254, 320, 120, 24, WHITE_KEY},
+};
+
+uint32_t le32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+SDL_Surface* decode(const unsigned char* bytes, unsigned size)
+{
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    SDL_Surface* s = SDL_LoadBMP_RW(rw, 1);
+    return s;
+}
+
+Rgb decoded_pixel(SDL_Surface* s, int x, int y)
+{
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+    Uint32 v = 0;
+    if (s->format->BytesPerPixel == 1) {
+        v = row[x];
+    } else {
+        const uint8_t* p = row + x * 3;
+        v = p[0] | p[1] << 8 | p[2] << 16;
+    }
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+// A 16-bit pixel read without locking each time (the caller locks).
+uint16_t raw16(SDL_Surface* s, int x, int y)
+{
+    uint16_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 2, sizeof v);
+    return v;
+}
+
+Rgb key_rgb(Key k)
+{
+    switch (k) {
+    case CYAN_KEY: return {8, 219, 255};
+    case WHITE_KEY: return {255, 255, 255};
+    default: return {0, 0, 0};
+    }
+}
+
+}  // namespace
+
+TEST(Pictures, FilesHaveTheirByteCountSizeAndDepth)
+{
+    for (const PictureCase& p : PICTURES) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.size, p.file_size);
+        ASSERT_GE(p.size, 54u);
+        EXPECT_EQ(p.bytes[0], 'B');
+        EXPECT_EQ(p.bytes[1], 'M');
+        EXPECT_EQ(le32(p.bytes + 2), p.size);
+        EXPECT_EQ(le32(p.bytes + 10), p.bits == 8 ? 1078u : 54u);
+        const unsigned row = (p.w * p.bits / 8 + 3) & ~3u;
+        EXPECT_EQ(le32(p.bytes + 10) + row * p.h, p.size);
+        SDL_Surface* s = decode(p.bytes, p.size);
+        ASSERT_NE(s, nullptr) << SDL_GetError();
+        EXPECT_EQ(s->w, p.w);
+        EXPECT_EQ(s->h, p.h);
+        EXPECT_EQ(s->format->BitsPerPixel, p.bits);
+        if (p.bits == 8) {
+            ASSERT_NE(s->format->palette, nullptr);
+            EXPECT_EQ(s->format->palette->ncolors, 256);
+        }
+        SDL_FreeSurface(s);
+    }
+    EXPECT_EQ(gfx_icon_size, 2102u);
+    EXPECT_EQ(le32(gfx_icon + 2), gfx_icon_size);
+    SDL_Surface* icon = decode(gfx_icon, gfx_icon_size);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->w, 32);
+    EXPECT_EQ(icon->h, 32);
+    EXPECT_EQ(icon->format->BitsPerPixel, 8);
+    SDL_FreeSurface(icon);
+}
+
+// Draws each picture over a fill, piece by piece, and checks every pixel:
+// the fill shows exactly where the file holds the key colour.
+TEST(Pictures, KeyedPicturesShowTheBackgroundExactlyAtTheKeyColour)
+{
+    harness_start();
+    const uint16_t fill = static_cast<uint16_t>(SDL_MapRGB(screen->format, 40, 80, 120));
+    for (const PictureCase& p : PICTURES) {
+        SCOPED_TRACE(p.name);
+        SDL_Surface* loaded = *p.surface;
+        SDL_Surface* original = decode(p.bytes, p.size);
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ((loaded->flags & SDL_SRCCOLORKEY) != 0, p.key != OPAQUE);
+        const Rgb key = key_rgb(p.key);
+        long holes = 0, shown = 0, wrong = 0;
+        for (int sy = 0; sy < p.h; sy += 240) {
+            for (int sx = 0; sx < p.w; sx += 320) {
+                SDL_FillRect(screen, nullptr, fill);
+                drawPic(screen, 0, 0, 320, 240, loaded, sx, sy, 320, 240);
+                SDL_LockSurface(original);
+                SDL_LockSurface(loaded);
+                SDL_LockSurface(screen);
+                for (int y = sy; y < std::min(p.h, sy + 240); ++y) {
+                    for (int x = sx; x < std::min(p.w, sx + 320); ++x) {
+                        const bool is_key = p.key != OPAQUE && decoded_pixel(original, x, y) == key;
+                        const uint16_t want = is_key ? fill : raw16(loaded, x, y);
+                        if (raw16(screen, x - sx, y - sy) != want) {
+                            ++wrong;
+                        }
+                        (is_key ? holes : shown) += 1;
+                    }
+                }
+                SDL_UnlockSurface(screen);
+                SDL_UnlockSurface(loaded);
+                SDL_UnlockSurface(original);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(shown, 0);
+        if (p.key != OPAQUE) {
+            EXPECT_GT(holes, 0);
+        }
+        SDL_FreeSurface(original);
+    }
+    harness_stop();
+}
+
+namespace {
+
+// Counts pixels of a decoded picture's rectangle that are not `key`.
+int count_not(SDL_Surface* s, int x0, int y0, int w, int h, Rgb key)
+{
+    int n = 0;
+    SDL_LockSurface(s);
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            n += decoded_pixel(s, x, y) == key ? 0 : 1;
+        }
+    }
+    SDL_UnlockSurface(s);
+    return n;
+}
+
+bool cells_equal(SDL_Surface* a, SDL_Surface* b, int x0, int y0)
+{
+    for (int y = y0; y < y0 + 16; ++y) {
+        for (int x = x0; x < x0 + 16; ++x) {
+            if (!(decoded_pixel(a, x, y) == decoded_pixel(b, x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+Rgb cell_mean(SDL_Surface* s, int x0, int y0)
+{
+    long r = 0, g = 0, b = 0;
+    for (int y = y0 + 3; y < y0 + 13; ++y) {
+        for (int x = x0 + 3; x < x0 + 13; ++x) {
+            Rgb c = decoded_pixel(s, x, y);
+            r += c.r;
+            g += c.g;
+            b += c.b;
+        }
+    }
+    return {static_cast<int>(r / 100), static_cast<int>(g / 100), static_cast<int>(b / 100)};
+}
+
+}  // namespace
+
+TEST(Pictures, SheetsFollowTheirLayout)
+{
+    SDL_Surface* t1 = decode(gfx_tiles1, gfx_tiles1_size);
+    SDL_Surface* t2 = decode(gfx_tiles2, gfx_tiles2_size);
+    SDL_LockSurface(t1);
+    SDL_LockSurface(t2);
+    for (int set = 0; set < 2; ++set) {
+        const int y = set * 48;
+        // Crumbling tiles are the same on both sheets; the marks differ.
+        EXPECT_TRUE(cells_equal(t1, t2, 0, y));
+        EXPECT_TRUE(cells_equal(t1, t2, 16, y));
+        EXPECT_TRUE(cells_equal(t1, t2, 32, y));
+        for (int c = 3; c < 5; ++c) {
+            EXPECT_FALSE(cells_equal(t1, t2, c * 16, y)) << "bar " << c;
+        }
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_FALSE(cells_equal(t1, t2, c * 16, y + 16)) << "arrow or pad " << c;
+        }
+        // Solid marks are darker than their outlines.
+        EXPECT_LT(cell_mean(t1, 48, y).r, cell_mean(t2, 48, y).r);
+        // Blue set first, green set second.
+        for (int c = 0; c < 2; ++c) {
+            Rgb m = cell_mean(t1, c * 16, y);
+            if (set == 0) {
+                EXPECT_GT(m.b, m.g + 30) << "cell " << c;
+            } else {
+                EXPECT_GT(m.g, m.b + 30) << "cell " << c;
+            }
+        }
+        // The empty cell is white.
+        EXPECT_EQ(count_not(t1, 64, y + 32, 16, 16, {255, 255, 255}), 0);
+    }
+    SDL_UnlockSurface(t1);
+    SDL_UnlockSurface(t2);
+    SDL_FreeSurface(t1);
+    SDL_FreeSurface(t2);
+
+    // Large font: glyphs only for the listed characters.
+    SDL_Surface* f1 = decode(gfx_font_1, gfx_font_1_size);
+    const std::string drawn = "!+,.0123456789:?ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int code = 32; code <= 90; ++code) {
+        const int ink = count_not(f1, 0, (code - 32) * 24, 14, 24, {0, 0, 0});
+        if (drawn.find(static_cast<char>(code)) != std::string::npos) {
+            EXPECT_GT(ink, 4) << "code " << code;
+        } else {
+            EXPECT_EQ(ink, 0) << "code " << code;
+        }
+    }
+    // The full stop carries its dot in the lower rows of its cell.
+    EXPECT_EQ(count_not(f1, 0, ('.' - 32) * 24, 14, 14, {0, 0, 0}), 0);
+    SDL_FreeSurface(f1);
+
+    // Small font: cells 0-44, 46 and 47 hold glyphs, 45 and 48-59 are empty.
+    SDL_Surface* f2 = decode(gfx_font_2, gfx_font_2_size);
+    for (int cell = 0; cell < 60; ++cell) {
+        const int ink = count_not(f2, cell * 8, 0, 8, 8, {8, 219, 255});
+        const bool empty = cell == 45 || cell >= 48;
+        EXPECT_EQ(ink == 0, empty) << "cell " << cell;
+    }
+    SDL_FreeSurface(f2);
+
+    // The figure grows from frame to frame.
+    SDL_Surface* a = decode(gfx_anim, gfx_anim_size);
+    int last = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        const int body = count_not(a, frame * 16, 0, 16, 16, {255, 255, 255});
+        EXPECT_GT(body, last) << "frame " << frame;
+        last = body;
+    }
+    SDL_FreeSurface(a);
+}
+
+// Where the game writes its texts the backdrops are plain black.
+TEST(Pictures, TextAreasStayBlack)
+{
+    SDL_Surface* menu = decode(gfx_pelkmenu, gfx_pelkmenu_size);
+    EXPECT_EQ(count_not(menu, 0, 119, 164, 240 - 119, {0, 0, 0}), 0);
+    EXPECT_EQ(count_not(menu, 0, 199, 320, 41, {0, 0, 0}), 0);
+    EXPECT_GT(count_not(menu, 0, 0, 320, 103, {0, 0, 0}), 10000);  // the title is there
+    SDL_FreeSurface(menu);
+    SDL_Surface* panel = decode(gfx_top, gfx_top_size);
+    EXPECT_EQ(count_not(panel, 150, 6, 170, 22, {0, 0, 0}), 0);
+    EXPECT_EQ(count_not(panel, 0, 32, 320, 13, {0, 0, 0}), 320 * 13);  // the stripe
+    SDL_FreeSurface(panel);
+}
+
+#ifdef GEN_ASSETS_BIN
+TEST(Pictures, GeneratorReproducesTheCommittedFiles)
+{
+    char dir[] = "/tmp/pelk_assets_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string command = std::string(GEN_ASSETS_BIN) + " " + dir;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto read = [](const std::string& path) {
+        std::vector<unsigned char> bytes;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (f != nullptr) {
+            int c;
+            while ((c = std::fgetc(f)) != EOF) {
+                bytes.push_back(static_cast<unsigned char>(c));
+            }
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    std::vector<std::string> names;
+    for (const PictureCase& p : PICTURES) {
+        names.push_back(p.name);
+    }
+    names.push_back("icon");
+    for (const std::string& name : names) {
+        const std::string made = std::string(dir) + "/" + name + ".bmp";
+        const std::vector<unsigned char> fresh = read(made);
+        EXPECT_FALSE(fresh.empty()) << name;
+        EXPECT_TRUE(fresh == read(std::string(ASSETS_DIR) + "/" + name + ".bmp")) << name;
+        std::remove(made.c_str());
+    }
+    rmdir(dir);
+}
+#endif
