@@ -3,8 +3,9 @@
 // drives the real program, and writes each page as the 8-bit RGB the desktop
 // layer shows, plus what the first move on level 1 does to the field.
 //   x11_frames OUTDIR
-// Writes OUTDIR/<page>.ppm for notice, logo, menu, easy (when those screens
-// draw), banner, level_before, level_after, and OUTDIR/level.txt.
+// Writes OUTDIR/<page>.ppm for notice, logo, menu, easy, banner (level.txt
+// lists those the screens drew), level_before, level_after, and
+// OUTDIR/level.txt.
 #include "harness.h"
 
 #include "../src/game/engine.h"

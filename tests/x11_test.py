@@ -4,11 +4,12 @@
 Starts Xvfb (1920x1080, 24 bits) on a free display, starts the real pelk
 binary there, sends real key presses with xdotool and reads real screenshots
 with xwd. Each page is compared with the frame the game draws headless
-(x11_frames): the window must show it enlarged by a whole number of at least
-3 with every block of scale x scale pixels one colour, titled "pelk" and
-carrying an icon. Also: fullscreen both
-ways with F11 and Alt+Return, the first move on level 1, and Escape in the
-title menu ending the program with status 0.
+(x11_frames): the window, titled "pelk" and carrying an icon, must show it
+enlarged by a whole number of at least 3 with every block of scale x scale
+pixels one colour. Also: fullscreen both ways with F11 and Alt+Return, the
+notice, logo, title menu (START), difficulty (EASY) and level-start pages,
+the first move on level 1, a quit request and Escape in the title menu each
+ending the program with status 0.
 
 Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo, xprop or xdpyinfo is missing.
 """
@@ -372,7 +373,10 @@ def check(session, refs, level):
 
     # A quit request (SIGTERM becomes SDL's quit event) ends the level and the program cleanly.
     s.game.terminate()
-    status = s.game.wait(30)
+    try:
+        status = s.game.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure("the game did not end after a quit request")
     if status != 0:
         raise Failure(f"the game ended with status {status} after a quit request")
     s.stop_game()
