@@ -98,6 +98,9 @@ int bench_display(bool scaled, int scale, bool full = false)
         } else {
             SDL_Flip(window);
         }
+        // As the game does every frame; the compatibility layer shows a
+        // partial update only then.
+        SDL_PumpEvents();
         show_ms += ms_since(t0);
     }
     const int shown_w = window->w;
