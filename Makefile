@@ -41,6 +41,10 @@ screenshots: build
 	./$(BUILD)/tools/pelk_screenshots screenshots >/dev/null
 	@echo "wrote screenshots/"
 
+# Every level as text (layout, start, teleporters, stored solution), for review.
+levels-dump: build
+	@./$(BUILD)/tools/pelk_levels dump
+
 # Installs the game, its menu entry, icons and manual page under PREFIX;
 # DESTDIR=dir stages them below dir. `uninstall` removes what the last
 # install wrote (give it the same DESTDIR).

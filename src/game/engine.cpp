@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 int fig_col = 0;
 int fig_row = 0;
@@ -345,4 +346,38 @@ void end_tests()
     default:
         break;
     }
+}
+
+void save_attempt(AttemptSnapshot& s)
+{
+    std::memcpy(s.map, Map, sizeof Map);
+    s.header = MapData;
+    s.player = Player;
+    s.fig_col = fig_col;
+    s.fig_row = fig_row;
+    s.move_state = move_state;
+    s.step_count = step_count;
+    s.stand_timer = stand_timer;
+    s.teleported = teleported;
+    s.second_marker = second_marker;
+    s.attempt_over = attempt_over;
+    s.px = px;
+    s.py = py;
+}
+
+void restore_attempt(const AttemptSnapshot& s)
+{
+    std::memcpy(Map, s.map, sizeof Map);
+    MapData = s.header;
+    Player = s.player;
+    fig_col = s.fig_col;
+    fig_row = s.fig_row;
+    move_state = s.move_state;
+    step_count = s.step_count;
+    stand_timer = s.stand_timer;
+    teleported = s.teleported;
+    second_marker = s.second_marker;
+    attempt_over = s.attempt_over;
+    px = s.px;
+    py = s.py;
 }

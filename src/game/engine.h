@@ -4,6 +4,8 @@
 // Defined in engine.cpp.
 #pragma once
 
+#include "field.h"
+
 #include <cstdint>
 
 constexpr int IDLE = 0;        // movement states; also the directions of a move
@@ -60,3 +62,16 @@ void play_step(uint32_t pad);         // input or move step, then the crumble sc
 int attempt_outcome();                // the end test that holds now, or OUTCOME_NONE
 void end_tests();                     // applies the outcome: lives, aktion, score, level
 void add_points(int points);          // only while the score is at most SCORE_CAP
+
+// Everything an attempt changes, so a level tool can try a move and take it back.
+struct AttemptSnapshot {
+    Cell map[MAP_ROWS][MAP_COLS];
+    Header header;
+    PlayerRecord player;
+    int fig_col, fig_row, move_state, step_count, stand_timer, teleported;
+    uint32_t second_marker;
+    bool attempt_over;
+    int px, py;
+};
+void save_attempt(AttemptSnapshot& s);
+void restore_attempt(const AttemptSnapshot& s);

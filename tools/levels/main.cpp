@@ -1,0 +1,410 @@
+// pelk_levels: checks, solves and prints the level catalogue through the
+// game's own loader and engine steps.
+//   check                          every level against both tables, and its stored solution
+//   solve [LEVEL...] [--seconds N] search for a way to clear, and count the traps
+//                                  along the stored solution
+//   dump                           every level as text, for review and outside tools
+#include "game/engine.h"
+#include "game/field.h"
+#include "map_data.h"
+#include "search.h"
+#include "sim.h"
+#include "tables.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int DIRS[4] = {MOVE_UP, MOVE_DOWN, MOVE_LEFT, MOVE_RIGHT};
+constexpr double DEFAULT_SECONDS = 2.0;
+
+bool is_arrow(int kind)
+{
+    return kind >= KIND_UP && kind <= KIND_RIGHT;
+}
+
+int push_dir(int kind)
+{
+    switch (kind) {
+    case KIND_UP: return MOVE_UP;
+    case KIND_DOWN: return MOVE_DOWN;
+    case KIND_LEFT: return MOVE_LEFT;
+    case KIND_RIGHT: return MOVE_RIGHT;
+    default: return IDLE;
+    }
+}
+
+// Differences between the loaded level and its rows of the two tables.
+std::string table_faults(int level)
+{
+    std::string faults;
+    const HeaderRow& h = HEADER_TABLE[level - 1];
+    const int got[8] = {MapData.start_x, MapData.start_y, MapData.tele1_x, MapData.tele1_y,
+                        MapData.tele2_x, MapData.tele2_y, MapData.time, MapData.tiles_left};
+    const int want[8] = {h.start_x, h.start_y, h.tele1_x, h.tele1_y, h.tele2_x, h.tele2_y, h.time, h.tiles_left};
+    const char* names[8] = {"start_x", "start_y", "tele1_x", "tele1_y", "tele2_x", "tele2_y", "time", "tiles_left"};
+    for (int i = 0; i < 8; ++i) {
+        if (got[i] != want[i]) {
+            faults += std::string(" ") + names[i] + " " + std::to_string(got[i]) + "/" + std::to_string(want[i]);
+        }
+    }
+    int count[KIND_COUNT] = {};
+    for (int row = 1; row <= PLAY_ROWS; ++row) {
+        for (int col = 1; col <= PLAY_COLS; ++col) {
+            const Cell& c = Map[row][col];
+            ++count[c.kind];
+            if (c.kind == KIND_TELE && c.tele_flag == 0) {
+                faults += " teleporter pad off a teleporter cell";
+            }
+        }
+    }
+    for (int k = 0; k < KIND_COUNT; ++k) {
+        if (count[k] != KIND_TABLE[level - 1].count[k]) {
+            faults += " kind" + std::to_string(k) + " " + std::to_string(count[k]) + "/" +
+                      std::to_string(KIND_TABLE[level - 1].count[k]);
+        }
+    }
+    if (Map[MapData.start_y][MapData.start_x].kind != KIND_SOLID) {
+        faults += " start not solid";
+    }
+    return faults;
+}
+
+// Floor the figure could ever reach from the start of the loaded level,
+// ignoring which way tiles let it pass.
+void reachable_floor(bool seen[MAP_ROWS][MAP_COLS])
+{
+    std::memset(seen, 0, sizeof(bool) * MAP_ROWS * MAP_COLS);
+    std::vector<std::pair<int, int>> todo = {{MapData.start_x, MapData.start_y}};
+    seen[MapData.start_y][MapData.start_x] = true;
+    while (!todo.empty()) {
+        const auto [col, row] = todo.back();
+        todo.pop_back();
+        std::vector<std::pair<int, int>> next;
+        for (int dir : DIRS) {
+            int c = col;
+            int r = row;
+            step_cell(dir, c, r);
+            next.push_back({c, r});
+        }
+        if (col == MapData.tele1_x && row == MapData.tele1_y) {
+            next.push_back({MapData.tele2_x, MapData.tele2_y});
+        }
+        if (col == MapData.tele2_x && row == MapData.tele2_y) {
+            next.push_back({MapData.tele1_x, MapData.tele1_y});
+        }
+        for (const auto& [c, r] : next) {
+            if (!seen[r][c] && Map[r][c].kind != KIND_HOLE) {
+                seen[r][c] = true;
+                todo.push_back({c, r});
+            }
+        }
+    }
+}
+
+struct ArrowFacts {
+    int longest_chain = 0;  // most pushes in a row from any arrow
+    int rings = 0;          // closed rings of arrows the figure can reach
+};
+
+ArrowFacts arrow_facts()
+{
+    ArrowFacts facts;
+    bool seen[MAP_ROWS][MAP_COLS];
+    reachable_floor(seen);
+    std::vector<std::pair<int, int>> ring_cells;
+    for (int row = 1; row <= PLAY_ROWS; ++row) {
+        for (int col = 1; col <= PLAY_COLS; ++col) {
+            if (!is_arrow(Map[row][col].kind)) {
+                continue;
+            }
+            int c = col;
+            int r = row;
+            int pushes = 0;
+            bool ring = false;
+            while (is_arrow(Map[r][c].kind)) {
+                step_cell(push_dir(Map[r][c].kind), c, r);
+                ++pushes;
+                if (c == col && r == row) {
+                    ring = true;
+                    break;
+                }
+                if (pushes > PLAY_ROWS * PLAY_COLS) {
+                    break;  // runs into a ring further on; that ring is counted from its own cells
+                }
+            }
+            if (ring) {
+                if (seen[row][col]) {
+                    ring_cells.push_back({col, row});
+                }
+            } else if (pushes <= PLAY_ROWS * PLAY_COLS && pushes > facts.longest_chain) {
+                facts.longest_chain = pushes;
+            }
+        }
+    }
+    // Each ring was found once from every one of its cells; count each ring once.
+    std::vector<bool> counted(ring_cells.size(), false);
+    for (size_t i = 0; i < ring_cells.size(); ++i) {
+        if (counted[i]) {
+            continue;
+        }
+        ++facts.rings;
+        int c = ring_cells[i].first;
+        int r = ring_cells[i].second;
+        do {
+            for (size_t j = 0; j < ring_cells.size(); ++j) {
+                if (ring_cells[j].first == c && ring_cells[j].second == r) {
+                    counted[j] = true;
+                }
+            }
+            step_cell(push_dir(Map[r][c].kind), c, r);
+        } while (c != ring_cells[i].first || r != ring_cells[i].second);
+    }
+    return facts;
+}
+
+// Cells of arrows, one-way tiles and teleporters in the freshly loaded level.
+struct Specials {
+    bool arrow[MAP_ROWS][MAP_COLS];
+    bool oneway[MAP_ROWS][MAP_COLS];
+    bool tele[MAP_ROWS][MAP_COLS];
+};
+
+void find_specials(Specials& s)
+{
+    std::memset(&s, 0, sizeof s);
+    for (int row = 1; row <= PLAY_ROWS; ++row) {
+        for (int col = 1; col <= PLAY_COLS; ++col) {
+            const int kind = Map[row][col].kind;
+            s.arrow[row][col] = is_arrow(kind);
+            s.oneway[row][col] = kind == KIND_VERT || kind == KIND_HORIZ;
+            s.tele[row][col] = Map[row][col].tele_flag == 1;
+        }
+    }
+}
+
+std::string share(const bool of[MAP_ROWS][MAP_COLS])
+{
+    int total = 0;
+    int used = 0;
+    for (int row = 1; row <= PLAY_ROWS; ++row) {
+        for (int col = 1; col <= PLAY_COLS; ++col) {
+            if (of[row][col]) {
+                ++total;
+                used += passed[row][col] ? 1 : 0;
+            }
+        }
+    }
+    if (total == 0) {
+        return "-";
+    }
+    return std::to_string(used) + "/" + std::to_string(total);
+}
+
+int check_all()
+{
+    int failures = 0;
+    std::printf("level clears moves frames seconds/time score chain rings arrows oneway tele  faults\n");
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        init_maps(level);
+        std::string faults = table_faults(level);
+        const ArrowFacts arrows = arrow_facts();
+        if (arrows.rings > 0) {
+            faults += " reachable arrow ring";
+        }
+        Specials specials;
+        find_specials(specials);
+        const int time = MapData.time;
+        const Replay rep = replay_solution(level, levels[level - 1].solution);
+        const int seconds = time - rep.time_left;
+        if (!rep.cleared) {
+            faults += " " + rep.fault;
+        } else if (seconds >= time) {
+            // A slower start in the second could cost one more; keep a second in hand.
+            faults += " no second to spare";
+        }
+        const int score = rep.points + (rep.cleared ? rep.time_left + CLEAR_BONUS : 0);
+        std::printf("%5d %-6s %5d %6d %7d/%-4d %5d %5d %5d %6s %6s %4s %s\n", level, rep.cleared ? "yes" : "NO",
+                    rep.moves_used, rep.frames, seconds, time, score, arrows.longest_chain, arrows.rings,
+                    share(specials.arrow).c_str(), share(specials.oneway).c_str(), share(specials.tele).c_str(),
+                    faults.empty() ? "-" : faults.c_str());
+        if (!faults.empty()) {
+            ++failures;
+        }
+    }
+    std::printf("%d of %d levels fail\n", failures, LEVEL_COUNT);
+    return failures == 0 ? 0 : 1;
+}
+
+char cell_letter(const Cell& c)
+{
+    if (c.start_flag == 1) {
+        return 'S';
+    }
+    if (c.tele_flag == 1) {
+        return c.kind == KIND_TELE ? 'T' : 't';
+    }
+    if (c.kind == KIND_HOLE) {
+        return '.';
+    }
+    return static_cast<char>('0' + c.kind);
+}
+
+int dump_all()
+{
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        init_maps(level);
+        std::printf("level %d %d %d %d %d %d %d\n", level, MapData.start_x, MapData.start_y, MapData.tele1_x,
+                    MapData.tele1_y, MapData.tele2_x, MapData.tele2_y);
+        for (int row = 1; row <= PLAY_ROWS; ++row) {
+            char line[PLAY_COLS + 1];
+            for (int col = 1; col <= PLAY_COLS; ++col) {
+                line[col - 1] = cell_letter(Map[row][col]);
+            }
+            line[PLAY_COLS] = '\0';
+            std::printf("%s\n", line);
+        }
+        std::printf("solution %s\n", levels[level - 1].solution);
+    }
+    return 0;
+}
+
+int dir_of_letter(char c)
+{
+    switch (c) {
+    case 'U': return MOVE_UP;
+    case 'D': return MOVE_DOWN;
+    case 'L': return MOVE_LEFT;
+    case 'R': return MOVE_RIGHT;
+    default: return IDLE;
+    }
+}
+
+// Walks the stored solution and, at every idle frame, tries each other move
+// a player could make onto floor: does the level stay clearable after it?
+void count_traps(int level, double seconds)
+{
+    const std::string moves = levels[level - 1].solution;
+    const Replay rep = replay_solution(level, moves);
+    if (!rep.cleared) {
+        std::printf("  traps: stored solution does not clear (%s)\n", rep.fault.c_str());
+        return;
+    }
+    // First pass: the alternatives, so the budget can be shared out.
+    struct Alternative {
+        size_t at;
+        int dir;
+    };
+    std::vector<Alternative> alternatives;
+    sim_start(level);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        for (int dir : DIRS) {
+            if (letter_of_dir(dir) == moves[i]) {
+                continue;
+            }
+            int col = fig_col;
+            int row = fig_row;
+            step_cell(dir, col, row);
+            if (Map[row][col].kind != KIND_HOLE && move_allowed(Map[fig_row][fig_col].kind, Map[row][col].kind, dir)) {
+                alternatives.push_back({i, dir});
+            }
+        }
+        sim_move(dir_of_letter(moves[i]));
+    }
+    const double each = alternatives.empty() ? 0 : seconds / static_cast<double>(alternatives.size());
+    int traps = 0;
+    int unknown = 0;
+    std::string trap_list;
+    sim_start(level);
+    size_t done = 0;
+    SimSnapshot before;
+    for (const Alternative& alt : alternatives) {
+        while (done < alt.at) {
+            sim_move(dir_of_letter(moves[done]));
+            ++done;
+        }
+        sim_save(before);
+        const int outcome = sim_move(alt.dir);
+        SearchVerdict verdict = DEAD;
+        if (outcome == OUTCOME_DONE) {
+            verdict = FOUND;
+        } else if (outcome == OUTCOME_NONE) {
+            verdict = search_clear(each).verdict;
+        }
+        if (verdict == DEAD) {
+            ++traps;
+            trap_list += " " + std::to_string(alt.at + 1) + letter_of_dir(alt.dir);
+        } else if (verdict == UNKNOWN) {
+            ++unknown;
+        }
+        sim_restore(before);
+    }
+    std::printf("  traps: %d of %zu other moves onto floor (%d unknown)%s%s\n", traps, alternatives.size(), unknown,
+                trap_list.empty() ? "" : "; at move", trap_list.c_str());
+}
+
+int solve(const std::vector<int>& wanted, double seconds)
+{
+    for (int level : wanted) {
+        std::printf("level %d\n", level);
+        sim_start(level);
+        const SearchResult found = search_clear(seconds);
+        if (found.verdict == FOUND) {
+            std::printf("  found %zu moves: %s\n", found.moves.size(), found.moves.c_str());
+        } else {
+            std::printf("  %s after %ld states\n", found.verdict == DEAD ? "no way to clear" : "unknown: out of time",
+                        found.nodes);
+        }
+        count_traps(level, seconds);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        return usage();
+    }
+    const std::string command = argv[1];
+    if (command == "check") {
+        return check_all();
+    }
+    if (command == "dump") {
+        return dump_all();
+    }
+    if (command == "solve") {
+        std::vector<int> wanted;
+        double seconds = DEFAULT_SECONDS;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+                seconds = std::atof(argv[++i]);
+            } else {
+                const int level = std::atoi(argv[i]);
+                if (level < 1 || level > LEVEL_COUNT) {
+                    return usage();
+                }
+                wanted.push_back(level);
+            }
+        }
+        if (wanted.empty()) {
+            for (int level = 1; level <= LEVEL_COUNT; ++level) {
+                wanted.push_back(level);
+            }
+        }
+        return solve(wanted, seconds);
+    }
+    return usage();
+}

@@ -1,0 +1,150 @@
+#include "sim.h"
+
+#include "game/field.h"
+#include "gp2x.h"
+#include "map_data.h"
+
+#include <cstring>
+
+int sim_frames = 0;
+int sim_pushes = 0;
+bool passed[MAP_ROWS][MAP_COLS];
+
+void sim_start(int level)
+{
+    init_maps(level);
+    Player = PlayerRecord{};
+    attempt_reset();
+    sim_frames = 0;
+    sim_pushes = 0;
+    std::memset(passed, 0, sizeof passed);
+    passed[fig_row][fig_col] = true;
+}
+
+int sim_frame(uint32_t pad)
+{
+    countdown_step(FIRST_TICK + static_cast<uint32_t>(sim_frames * SIM_FRAME_MS));
+    play_step(pad);
+    ++sim_frames;
+    passed[fig_row][fig_col] = true;
+    return attempt_outcome();
+}
+
+uint32_t pad_of_letter(char move)
+{
+    switch (move) {
+    case 'U': return PAD_UP;
+    case 'D': return PAD_DOWN;
+    case 'L': return PAD_LEFT;
+    case 'R': return PAD_RIGHT;
+    default: return 0;
+    }
+}
+
+char letter_of_dir(int dir)
+{
+    switch (dir) {
+    case MOVE_UP: return 'U';
+    case MOVE_DOWN: return 'D';
+    case MOVE_LEFT: return 'L';
+    case MOVE_RIGHT: return 'R';
+    default: return '?';
+    }
+}
+
+void step_cell(int dir, int& col, int& row)
+{
+    switch (dir) {
+    case MOVE_UP: --row; break;
+    case MOVE_DOWN: ++row; break;
+    case MOVE_LEFT: --col; break;
+    case MOVE_RIGHT: ++col; break;
+    default: break;
+    }
+}
+
+int sim_move(int dir)
+{
+    static const uint32_t pads[] = {0, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT};
+    sim_pushes = 0;
+    int outcome = sim_frame(pads[dir]);
+    if (move_state == IDLE) {
+        return outcome == OUTCOME_NONE ? -1 : outcome;
+    }
+    while (outcome == OUTCOME_NONE && move_state != IDLE) {
+        // A slide that ends on an arrow begins the push in the same frame.
+        const bool arriving = step_count == SLIDE_FRAMES - 1;
+        outcome = sim_frame(0);
+        if (arriving && move_state != IDLE) {
+            ++sim_pushes;
+        }
+    }
+    return outcome;
+}
+
+void sim_save(SimSnapshot& s)
+{
+    save_attempt(s.attempt);
+    s.frames = sim_frames;
+}
+
+void sim_restore(const SimSnapshot& s)
+{
+    restore_attempt(s.attempt);
+    sim_frames = s.frames;
+}
+
+static int dir_of_letter(char c)
+{
+    switch (c) {
+    case 'U': return MOVE_UP;
+    case 'D': return MOVE_DOWN;
+    case 'L': return MOVE_LEFT;
+    case 'R': return MOVE_RIGHT;
+    default: return IDLE;
+    }
+}
+
+Replay replay_solution(int level, const std::string& moves)
+{
+    Replay rep;
+    sim_start(level);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const int dir = dir_of_letter(moves[i]);
+        if (dir == IDLE) {
+            rep.fault = "bad letter at move " + std::to_string(i + 1);
+            break;
+        }
+        const int outcome = sim_move(dir);
+        rep.moves_used = static_cast<int>(i + 1);
+        if (sim_pushes > rep.longest_push) {
+            rep.longest_push = sim_pushes;
+        }
+        if (outcome == -1) {
+            rep.fault = "move " + std::to_string(i + 1) + " refused";
+            break;
+        }
+        if (outcome == OUTCOME_FELL) {
+            rep.fault = "fell at move " + std::to_string(i + 1);
+            break;
+        }
+        if (outcome == OUTCOME_TIME_UP) {
+            rep.fault = "time up at move " + std::to_string(i + 1);
+            break;
+        }
+        if (outcome == OUTCOME_DONE) {
+            rep.cleared = i + 1 == moves.size();
+            if (!rep.cleared) {
+                rep.fault = "cleared before its last move";
+            }
+            break;
+        }
+    }
+    if (rep.fault.empty() && !rep.cleared) {
+        rep.fault = "moves end with " + std::to_string(MapData.tiles_left) + " tiles left";
+    }
+    rep.frames = sim_frames;
+    rep.time_left = MapData.time;
+    rep.points = Player.score;
+    return rep;
+}
