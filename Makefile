@@ -45,6 +45,19 @@ screenshots: build
 levels-dump: build
 	@./$(BUILD)/tools/pelk_levels dump
 
+# Installs the game, its menu entry, icons and manual page under PREFIX;
+# DESTDIR=dir stages them below dir. `uninstall` removes what the last
+# install wrote (give it the same DESTDIR).
+PREFIX ?= /usr/local
+INSTALL_ENV = $(if $(DESTDIR),DESTDIR=$(abspath $(DESTDIR)))
+.PHONY: install uninstall
+
+install: build
+	$(INSTALL_ENV) cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	$(INSTALL_ENV) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P dist/uninstall.cmake
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 

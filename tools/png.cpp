@@ -46,12 +46,15 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool png_write_rgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb)
+namespace {
+
+// channels 3: RGB, 4: RGBA.
+bool write_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, int channels)
 {
     init_crc();
     // Raw scanlines, each led by filter byte 0.
     std::vector<uint8_t> raw;
-    const size_t stride = static_cast<size_t>(width) * 3;
+    const size_t stride = static_cast<size_t>(width) * channels;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
         raw.insert(raw.end(), rgb.begin() + static_cast<long>(y * stride),
@@ -85,7 +88,7 @@ bool png_write_rgb(const std::string& path, int width, int height, const std::ve
     std::vector<uint8_t> ihdr;
     put32(ihdr, static_cast<uint32_t>(width));
     put32(ihdr, static_cast<uint32_t>(height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    ihdr.insert(ihdr.end(), {8, static_cast<uint8_t>(channels == 4 ? 6 : 2), 0, 0, 0});
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
@@ -95,6 +98,18 @@ bool png_write_rgb(const std::string& path, int width, int height, const std::ve
     }
     const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool png_write_rgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb)
+{
+    return write_png(path, width, height, rgb, 3);
+}
+
+bool png_write_rgba(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+{
+    return write_png(path, width, height, rgba, 4);
 }
 
 bool png_write_surface(const std::string& path, SDL_Surface* s)

@@ -7,6 +7,8 @@ set -e
 # compatibility layer; both provide pkg-config's "sdl".
 PACKAGES="cmake make g++ pkg-config libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
 imagemagick desktop-file-utils valgrind clang libclang-rt-dev"
+# The test in a real X server: its driver, and xwd for screenshots.
+PACKAGES="$PACKAGES python3 x11-apps"
 
 # The picture generator reads letter outlines with FreeType from the DejaVu
 # fonts (Bitstream Vera licence with public-domain changes; the math font

@@ -1,0 +1,230 @@
+// Keys and gamepad in place of the console's controls: see desktop_input.h.
+#include "desktop_input.h"
+
+#include "gp2x.h"
+
+namespace {
+
+struct KeyControl {
+    SDLKey key;
+    int bit;  // pad bit and joystick button number
+};
+
+// The keypad's 7, 9, 1 and 3 are the diagonals (bits 1, 7, 3, 5).
+constexpr KeyControl KEY_CONTROLS[] = {
+    {SDLK_UP, 0},       {SDLK_LEFT, 2},     {SDLK_DOWN, 4},     {SDLK_RIGHT, 6},
+    {SDLK_KP8, 0},      {SDLK_KP4, 2},      {SDLK_KP2, 4},      {SDLK_KP6, 6},
+    {SDLK_KP7, 1},      {SDLK_KP1, 3},      {SDLK_KP3, 5},      {SDLK_KP9, 7},
+    {SDLK_RETURN, 8},   {SDLK_KP_ENTER, 8}, {SDLK_ESCAPE, 9},   {SDLK_SPACE, 13},
+};
+
+// Pad buttons as Linux numbers them: on Xbox-style pads 0 A, 1 B, 6 Back,
+// 7 Start, 8 Guide; on PlayStation-style pads 0 cross, 1 circle, 8 Share,
+// 9 Options. Both lower face buttons confirm, so either habit works.
+constexpr struct {
+    int button;
+    int control;
+} PAD_BUTTONS[] = {
+    {0, BTN_CONFIRM}, {1, BTN_CONFIRM}, {7, BTN_START}, {9, BTN_START}, {6, BTN_EXIT}, {8, BTN_EXIT},
+};
+
+constexpr int MAX_PAD_BUTTONS = 32;
+constexpr Sint16 STICK_PRESS = 16000;    // a stick counts as pushed past this
+constexpr Sint16 STICK_RELEASE = 10000;  // and as back only below this, so it does not chatter
+constexpr int STICK_X_AXIS = 0;
+constexpr int STICK_Y_AXIS = 1;
+constexpr int NO_DIRECTION = -1;
+
+uint32_t pad_buttons_held = 0;  // bit b: pad button b is down
+// The fullscreen key pressed and not yet let go (F11 or Return), or
+// SDLK_UNKNOWN. The display changes when it is let go: a key still down
+// while the window changes can lose its release, and SDL would then take
+// it as held and ignore its next press.
+SDLKey toggle_key = SDLK_UNKNOWN;
+int hat_direction = NO_DIRECTION;
+int stick_dx = 0;  // -1, 0, 1 per stick axis
+int stick_dy = 0;
+int stick_direction = NO_DIRECTION;
+
+int control_of_key(SDLKey key)
+{
+    for (const auto& kc : KEY_CONTROLS) {
+        if (kc.key == key) {
+            return kc.bit;
+        }
+    }
+    return -1;
+}
+
+void make_press(SDL_Event* e, int control)
+{
+    SDL_Event press{};
+    press.jbutton.type = SDL_JOYBUTTONDOWN;
+    press.jbutton.which = 0;
+    press.jbutton.button = static_cast<Uint8>(control);
+    press.jbutton.state = SDL_PRESSED;
+    *e = press;
+}
+
+int stick_step(int step, Sint16 value)
+{
+    if (value >= STICK_PRESS) {
+        return 1;
+    }
+    if (value <= -STICK_PRESS) {
+        return -1;
+    }
+    if (value < STICK_RELEASE && value > -STICK_RELEASE) {
+        return 0;
+    }
+    return step;  // between the two thresholds nothing changes
+}
+
+// A source of directions that moved to a new direction presses its button,
+// like the console's pad; going back to the centre presses nothing.
+InputAction direction_changed(SDL_Event* e, int& held, int now)
+{
+    if (now == held) {
+        return INPUT_DROP;
+    }
+    held = now;
+    if (now == NO_DIRECTION) {
+        return INPUT_DROP;
+    }
+    make_press(e, now);
+    return INPUT_PASS;
+}
+
+InputAction translate_key(SDL_Event* e)
+{
+    const SDLKey key = e->key.keysym.sym;
+    if (key == SDLK_F11 || (key == SDLK_RETURN && (e->key.keysym.mod & KMOD_ALT))) {
+        toggle_key = key;
+        return INPUT_DROP;
+    }
+    const int control = control_of_key(key);
+    if (control >= 0) {
+        make_press(e, control);
+    }
+    return INPUT_PASS;
+}
+
+}  // namespace
+
+void input_reset()
+{
+    pad_buttons_held = 0;
+    toggle_key = SDLK_UNKNOWN;
+    hat_direction = NO_DIRECTION;
+    stick_dx = 0;
+    stick_dy = 0;
+    stick_direction = NO_DIRECTION;
+}
+
+int pad_button_control(int button)
+{
+    for (const auto& pb : PAD_BUTTONS) {
+        if (pb.button == button) {
+            return pb.control;
+        }
+    }
+    return -1;
+}
+
+int direction_of_steps(int dx, int dy)
+{
+    // Bits go round from up (0) anticlockwise: up-left 1, left 2, ... up-right 7.
+    static constexpr int BITS[3][3] = {
+        {1, 0, 7},  // dy -1: up-left, up, up-right
+        {2, NO_DIRECTION, 6},
+        {3, 4, 5},
+    };
+    return BITS[dy + 1][dx + 1];
+}
+
+int direction_of_hat(int hat)
+{
+    const int dx = (hat & SDL_HAT_LEFT) ? -1 : (hat & SDL_HAT_RIGHT) ? 1 : 0;
+    const int dy = (hat & SDL_HAT_UP) ? -1 : (hat & SDL_HAT_DOWN) ? 1 : 0;
+    return direction_of_steps(dx, dy);
+}
+
+InputAction input_translate(SDL_Event* e)
+{
+    switch (e->type) {
+    case SDL_KEYDOWN:
+        return translate_key(e);
+    case SDL_KEYUP:
+        if (toggle_key != SDLK_UNKNOWN && e->key.keysym.sym == toggle_key) {
+            toggle_key = SDLK_UNKNOWN;
+            return INPUT_TOGGLE_FULLSCREEN;
+        }
+        return INPUT_PASS;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+        // The pad's own numbers mean nothing to the game: only mapped buttons go through.
+        if (e->jbutton.which != 0) {
+            return INPUT_DROP;
+        }
+        const int button = e->jbutton.button;
+        const bool down = e->type == SDL_JOYBUTTONDOWN;
+        if (button < MAX_PAD_BUTTONS) {
+            const uint32_t bit = 1u << button;
+            pad_buttons_held = down ? (pad_buttons_held | bit) : (pad_buttons_held & ~bit);
+        }
+        const int control = pad_button_control(button);
+        if (!down || control < 0) {
+            return INPUT_DROP;
+        }
+        make_press(e, control);
+        return INPUT_PASS;
+    }
+    case SDL_JOYHATMOTION:
+        if (e->jhat.which != 0 || e->jhat.hat != 0) {
+            return INPUT_DROP;
+        }
+        return direction_changed(e, hat_direction, direction_of_hat(e->jhat.value));
+    case SDL_JOYAXISMOTION:
+        if (e->jaxis.which != 0) {
+            return INPUT_DROP;
+        }
+        if (e->jaxis.axis == STICK_X_AXIS) {
+            stick_dx = stick_step(stick_dx, e->jaxis.value);
+        } else if (e->jaxis.axis == STICK_Y_AXIS) {
+            stick_dy = stick_step(stick_dy, e->jaxis.value);
+        } else {
+            return INPUT_DROP;
+        }
+        return direction_changed(e, stick_direction, direction_of_steps(stick_dx, stick_dy));
+    case SDL_JOYBALLMOTION:
+        return INPUT_DROP;
+    default:
+        return INPUT_PASS;
+    }
+}
+
+uint32_t input_mask(const Uint8* keys, int count, SDLMod mods)
+{
+    uint32_t mask = 0;
+    for (const auto& kc : KEY_CONTROLS) {
+        // Return held with Alt is the fullscreen key, not Start.
+        if (kc.key == SDLK_RETURN && ((mods & KMOD_ALT) || toggle_key == SDLK_RETURN)) {
+            continue;
+        }
+        if (kc.key < count && keys[kc.key]) {
+            mask |= 1u << kc.bit;
+        }
+    }
+    for (const auto& pb : PAD_BUTTONS) {
+        if (pad_buttons_held & (1u << pb.button)) {
+            mask |= 1u << pb.control;
+        }
+    }
+    if (hat_direction != NO_DIRECTION) {
+        mask |= 1u << hat_direction;
+    }
+    if (stick_direction != NO_DIRECTION) {
+        mask |= 1u << stick_direction;
+    }
+    return pad_fold_diagonal(mask);
+}

@@ -1,0 +1,36 @@
+// Internal to the desktop machine: how keys and a gamepad stand in for the
+// console's controls. Pure event translation, so tests can feed it events.
+// Defined in desktop_input.cpp.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// What the desktop layer does with an event it has polled for the game.
+enum InputAction {
+    INPUT_PASS,               // hand it to the game (maybe rewritten)
+    INPUT_DROP,               // swallow it and poll the next one
+    INPUT_TOGGLE_FULLSCREEN,  // swallow it and toggle fullscreen (on the key's release)
+};
+
+// Forgets every held pad button, hat and stick direction.
+void input_reset();
+
+// Rewrites a key press or a gamepad event of joystick 0 into the
+// joystick-button-down event of the console control it stands for, tracks
+// what the gamepad holds, and says what to do with the event.
+InputAction input_translate(SDL_Event* e);
+
+// The pad mask: controls held on the keyboard (SDL's key state array of
+// `count` keys, and the modifiers held) and on the gamepad, with the diagonal
+// rule applied.
+uint32_t input_mask(const Uint8* keys, int count, SDLMod mods);
+
+// Console control (pad bit) of a gamepad button; -1 when it has none.
+int pad_button_control(int button);
+
+// Console direction bit (0..7) of a hat value or of stick steps dx, dy
+// (-1, 0, 1 each); -1 when centred.
+int direction_of_hat(int hat);
+int direction_of_steps(int dx, int dy);

@@ -1,0 +1,62 @@
+// Whole-number scaling of the game's picture: see desktop_view.h.
+#include "desktop_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+int window_scale(int w, int h, int desk_w, int desk_h)
+{
+    const int scale = std::min(desk_w / w, (desk_h - DESKTOP_ALLOWANCE) / h);
+    return std::max(scale, MIN_WINDOW_SCALE);
+}
+
+Placement fullscreen_placement(int w, int h, int out_w, int out_h)
+{
+    const int scale = std::min(out_w / w, out_h / h);
+    if (scale < 1) {
+        return {0, 0, 0};
+    }
+    return {scale, (out_w - w * scale) / 2, (out_h - h * scale) / 2};
+}
+
+uint8_t expand5(unsigned v)
+{
+    return static_cast<uint8_t>((v << 3) | (v >> 2));
+}
+
+uint8_t expand6(unsigned v)
+{
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+void build_palette(uint32_t* lut, const SDL_PixelFormat* out)
+{
+    for (unsigned v = 0; v < 65536; ++v) {
+        lut[v] = SDL_MapRGB(const_cast<SDL_PixelFormat*>(out), expand5(v >> 11), expand6((v >> 5) & 0x3F),
+                            expand5(v & 0x1F));
+    }
+}
+
+void scale_picture(const SDL_Surface* src, SDL_Surface* dst, const uint32_t* lut, Placement at)
+{
+    const int w = src->w;
+    const size_t row_bytes = static_cast<size_t>(w) * at.scale * sizeof(uint32_t);
+    auto* out = static_cast<uint8_t*>(dst->pixels) + at.y * dst->pitch + at.x * 4;
+    for (int y = 0; y < src->h; ++y) {
+        const auto* in = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch);
+        auto* first = reinterpret_cast<uint32_t*>(out);
+        uint32_t* d = first;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t pixel = lut[in[x]];
+            for (int k = 0; k < at.scale; ++k) {
+                *d++ = pixel;
+            }
+        }
+        out += dst->pitch;
+        // The other lines of the block are copies of the first.
+        for (int k = 1; k < at.scale; ++k) {
+            std::memcpy(out, first, row_bytes);
+            out += dst->pitch;
+        }
+    }
+}

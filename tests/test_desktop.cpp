@@ -1,0 +1,310 @@
+// The desktop machine's translation of keys and gamepad into the console's
+// controls, and its whole-number scaling of the picture.
+#include "desktop_input.h"
+#include "desktop_view.h"
+#include "gp2x.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+SDL_Event key_down(SDLKey key, SDLMod mod = KMOD_NONE)
+{
+    SDL_Event e{};
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event pad_button(int button, bool down, int which = 0)
+{
+    SDL_Event e{};
+    e.jbutton.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    e.jbutton.which = static_cast<Uint8>(which);
+    e.jbutton.button = static_cast<Uint8>(button);
+    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event hat(int value)
+{
+    SDL_Event e{};
+    e.jhat.type = SDL_JOYHATMOTION;
+    e.jhat.value = static_cast<Uint8>(value);
+    return e;
+}
+
+SDL_Event axis(int number, int value)
+{
+    SDL_Event e{};
+    e.jaxis.type = SDL_JOYAXISMOTION;
+    e.jaxis.axis = static_cast<Uint8>(number);
+    e.jaxis.value = static_cast<Sint16>(value);
+    return e;
+}
+
+// Translates e; returns the console button it became, -1 when it was
+// swallowed, -2 when it went through unchanged, -3 for a fullscreen toggle.
+int translated(SDL_Event e)
+{
+    const SDL_Event before = e;
+    switch (input_translate(&e)) {
+    case INPUT_DROP:
+        return -1;
+    case INPUT_TOGGLE_FULLSCREEN:
+        return -3;
+    case INPUT_PASS:
+        break;
+    }
+    if (std::memcmp(&before, &e, sizeof e) == 0) {
+        return -2;
+    }
+    EXPECT_EQ(e.type, SDL_JOYBUTTONDOWN);
+    EXPECT_EQ(e.jbutton.which, 0);
+    EXPECT_EQ(e.jbutton.state, SDL_PRESSED);
+    return e.jbutton.button;
+}
+
+uint32_t mask_with_keys(std::initializer_list<SDLKey> held = {}, SDLMod mods = KMOD_NONE)
+{
+    std::vector<Uint8> keys(SDLK_LAST, 0);
+    for (SDLKey k : held) {
+        keys[k] = 1;
+    }
+    return input_mask(keys.data(), static_cast<int>(keys.size()), mods);
+}
+
+}  // namespace
+
+TEST(DesktopKeys, EachKeyPressesItsConsoleButtonAndFullscreenKeysPressNone)
+{
+    input_reset();
+    const struct {
+        SDLKey key;
+        SDLMod mod;
+        int result;
+    } cases[] = {
+        {SDLK_UP, KMOD_NONE, BTN_UP},        {SDLK_DOWN, KMOD_NONE, BTN_DOWN},
+        {SDLK_LEFT, KMOD_NONE, 2},           {SDLK_RIGHT, KMOD_NONE, 6},
+        {SDLK_KP8, KMOD_NONE, BTN_UP},       {SDLK_KP2, KMOD_NONE, BTN_DOWN},
+        {SDLK_KP7, KMOD_NONE, 1},            {SDLK_KP3, KMOD_NONE, 5},
+        {SDLK_RETURN, KMOD_NONE, BTN_START}, {SDLK_KP_ENTER, KMOD_NONE, BTN_START},
+        {SDLK_SPACE, KMOD_NONE, BTN_CONFIRM}, {SDLK_ESCAPE, KMOD_NONE, BTN_EXIT},
+        {SDLK_a, KMOD_NONE, -2},             // not a control: the game sees a key and ignores it
+        {SDLK_F11, KMOD_NONE, -1},           // the fullscreen keys act when let go
+        {SDLK_RETURN, KMOD_LALT, -1},        // not Start as well
+        {SDLK_RETURN, KMOD_RALT, -1},
+        {SDLK_RETURN, KMOD_LSHIFT, BTN_START},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(translated(key_down(c.key, c.mod)), c.result) << "key " << c.key << " mod " << c.mod;
+    }
+    input_reset();
+    SDL_Event up = key_down(SDLK_RETURN);
+    up.key.type = SDL_KEYUP;
+    EXPECT_EQ(translated(up), -2);
+    // Held, Return is Start, but not while it is part of Alt+Return.
+    EXPECT_EQ(mask_with_keys({SDLK_RETURN}), PAD_START);
+    EXPECT_EQ(mask_with_keys({SDLK_RETURN, SDLK_LALT}, KMOD_LALT), 0u);
+    EXPECT_EQ(mask_with_keys({SDLK_KP_ENTER, SDLK_LALT}, KMOD_LALT), PAD_START);
+}
+
+TEST(DesktopKeys, FullscreenTogglesWhenItsKeyIsLetGo)
+{
+    // A key still down while the window changes can lose its release.
+    SDL_Event f11_up = key_down(SDLK_F11);
+    f11_up.key.type = SDL_KEYUP;
+    SDL_Event return_up = key_down(SDLK_RETURN);
+    return_up.key.type = SDL_KEYUP;
+    const struct {
+        const char* what;
+        SDL_Event down, other_up, up;
+        uint32_t return_held;
+    } cases[] = {
+        {"F11", key_down(SDLK_F11), return_up, f11_up, PAD_START},
+        // Held down, Return is not Start even once Alt is let go first.
+        {"Alt+Return", key_down(SDLK_RETURN, KMOD_LALT), f11_up, return_up, 0},
+    };
+    for (const auto& c : cases) {
+        input_reset();
+        EXPECT_EQ(translated(c.down), -1) << c.what;
+        EXPECT_EQ(mask_with_keys({SDLK_RETURN}), c.return_held) << c.what;
+        EXPECT_EQ(translated(c.other_up), -2) << c.what;
+        EXPECT_EQ(translated(c.up), -3) << c.what;
+        EXPECT_EQ(translated(c.up), -2) << c.what;  // once
+        EXPECT_EQ(mask_with_keys({SDLK_RETURN}), PAD_START) << c.what;
+    }
+}
+
+TEST(DesktopPad, MappedButtonsPressTheirControlAndHoldItsBitOthersAreSwallowed)
+{
+    input_reset();
+    const struct {
+        int button;
+        int control;
+    } cases[] = {
+        {0, BTN_CONFIRM}, {1, BTN_CONFIRM}, {7, BTN_START}, {9, BTN_START}, {6, BTN_EXIT}, {8, BTN_EXIT},
+        {2, -1}, {3, -1}, {4, -1}, {13, -1}, {31, -1}, {200, -1},
+    };
+    for (const auto& c : cases) {
+        // A pad's own number must never reach the game: its button 4 is not "down".
+        EXPECT_EQ(translated(pad_button(c.button, true)), c.control) << "button " << c.button;
+        const uint32_t held = c.control >= 0 ? 1u << c.control : 0;
+        EXPECT_EQ(mask_with_keys(), held) << "button " << c.button;
+        EXPECT_EQ(translated(pad_button(c.button, false)), -1);
+        EXPECT_EQ(mask_with_keys(), 0u);
+    }
+    // Only joystick 0 is the console's controls.
+    EXPECT_EQ(translated(pad_button(7, true, 1)), -1);
+    EXPECT_EQ(mask_with_keys(), 0u);
+}
+
+TEST(DesktopPad, HatPressesOnEachNewDirectionAndHoldsItsBits)
+{
+    input_reset();
+    const struct {
+        int value;
+        int press;
+        uint32_t mask;
+    } steps[] = {
+        {SDL_HAT_UP, BTN_UP, PAD_UP},
+        {SDL_HAT_UP, -1, PAD_UP},  // a repeat of the same position presses nothing
+        {SDL_HAT_LEFTUP, 1, PAD_UP | PAD_LEFT},
+        {SDL_HAT_CENTERED, -1, 0},
+        {SDL_HAT_DOWN, BTN_DOWN, PAD_DOWN},
+        {SDL_HAT_RIGHTDOWN, 5, PAD_DOWN | PAD_RIGHT},
+        {SDL_HAT_RIGHT, 6, PAD_RIGHT},
+        {SDL_HAT_LEFTDOWN, 3, PAD_DOWN | PAD_LEFT},
+        {SDL_HAT_RIGHTUP, 7, PAD_UP | PAD_RIGHT},
+        {SDL_HAT_CENTERED, -1, 0},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(translated(hat(s.value)), s.press) << "hat " << s.value;
+        EXPECT_EQ(mask_with_keys(), s.mask) << "hat " << s.value;
+    }
+    SDL_Event other = hat(SDL_HAT_UP);
+    other.jhat.hat = 1;
+    EXPECT_EQ(translated(other), -1);
+    EXPECT_EQ(mask_with_keys(), 0u);
+}
+
+TEST(DesktopPad, StickNeedsAFirmPushAndReturnsOnlyNearTheCentre)
+{
+    input_reset();
+    const struct {
+        int axis, value;
+        int press;
+        uint32_t mask;
+    } steps[] = {
+        {1, 12000, -1, 0},                 // a slight push is not a direction
+        {1, 20000, BTN_DOWN, PAD_DOWN},
+        {1, 12000, -1, PAD_DOWN},          // easing off a little keeps it held
+        {1, 5000, -1, 0},
+        {1, -32768, BTN_UP, PAD_UP},
+        {0, 32767, 7, PAD_UP | PAD_RIGHT}, // up-right alone folds into both neighbours
+        {1, 0, 6, PAD_RIGHT},
+        {0, -32768, 2, PAD_LEFT},
+        {0, 0, -1, 0},
+        {2, 32767, -1, 0},                 // other axes (right stick, triggers) do nothing
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(translated(axis(s.axis, s.value)), s.press) << "axis " << s.axis << " = " << s.value;
+        EXPECT_EQ(mask_with_keys(), s.mask) << "axis " << s.axis << " = " << s.value;
+    }
+}
+
+TEST(DesktopPad, KeyboardAndPadHoldTogether)
+{
+    input_reset();
+    translated(hat(SDL_HAT_UP));
+    translated(pad_button(7, true));
+    // Left on the keys and up on the hat are two directions, not a lone diagonal.
+    EXPECT_EQ(mask_with_keys({SDLK_LEFT, SDLK_SPACE}), PAD_UP | PAD_LEFT | PAD_START | PAD_BUTTON_13);
+    // A lone keypad diagonal folds; with the hat also up it stays as it is.
+    translated(hat(SDL_HAT_CENTERED));
+    EXPECT_EQ(mask_with_keys({SDLK_KP1}), PAD_DOWN | PAD_LEFT | PAD_START);
+    translated(hat(SDL_HAT_UP));
+    EXPECT_EQ(mask_with_keys({SDLK_KP1}), PAD_UP | PAD_DOWN_LEFT | PAD_START);
+}
+
+TEST(DesktopView, WindowTakesTheLargestWholeScaleThatFitsAndFullscreenCentres)
+{
+    const struct {
+        int desk_w, desk_h, scale;
+    } windows[] = {
+        {1920, 1080, 4}, {1366, 768, 3}, {1280, 720, 2}, {3840, 2160, 8},
+        {2560, 1080, 4}, {640, 480, 2},  {0, 0, 2},      // unknown desktop: the least scale
+    };
+    for (const auto& w : windows) {
+        EXPECT_EQ(window_scale(320, 240, w.desk_w, w.desk_h), w.scale) << w.desk_w << "x" << w.desk_h;
+    }
+    const struct {
+        int out_w, out_h;
+        Placement at;
+    } screens[] = {
+        {1920, 1080, {4, 320, 60}}, {1280, 1024, {4, 0, 32}}, {800, 600, {2, 80, 60}},
+        {320, 240, {1, 0, 0}},      {200, 100, {0, 0, 0}},
+    };
+    for (const auto& s : screens) {
+        const Placement at = fullscreen_placement(320, 240, s.out_w, s.out_h);
+        EXPECT_EQ(at.scale, s.at.scale) << s.out_w << "x" << s.out_h;
+        EXPECT_EQ(at.x, s.at.x) << s.out_w << "x" << s.out_h;
+        EXPECT_EQ(at.y, s.at.y) << s.out_w << "x" << s.out_h;
+    }
+}
+
+TEST(DesktopView, ScalingMakesUniformBlocksOfTheExactColourAndTouchesNothingElse)
+{
+    SDL_Surface* src = SDL_CreateRGBSurface(SDL_SWSURFACE, 5, 4, 16, 0xF800, 0x07E0, 0x001F, 0);
+    SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 40, 30, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(dst, nullptr);
+    const uint16_t samples[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x0821, 0x7BEF};
+    for (int y = 0; y < src->h; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(src->pixels) + y * src->pitch);
+        for (int x = 0; x < src->w; ++x) {
+            row[x] = samples[(x + y * 3) % 8];
+        }
+    }
+    constexpr uint32_t UNTOUCHED = 0x12345678;
+    auto dst_at = [&](int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch)[x];
+    };
+    for (int y = 0; y < dst->h; ++y) {
+        for (int x = 0; x < dst->w; ++x) {
+            dst_at(x, y) = UNTOUCHED;
+        }
+    }
+    static uint32_t lut[65536];
+    build_palette(lut, dst->format);
+    const Placement at{3, 7, 5};
+    scale_picture(src, dst, lut, at);
+    for (int y = 0; y < dst->h; ++y) {
+        for (int x = 0; x < dst->w; ++x) {
+            const int sx = (x - at.x) / at.scale;
+            const int sy = (y - at.y) / at.scale;
+            const bool inside = x >= at.x && y >= at.y && sx < src->w && sy < src->h;
+            if (!inside) {
+                ASSERT_EQ(dst_at(x, y), UNTOUCHED) << x << "," << y;
+                continue;
+            }
+            const uint16_t v = samples[(sx + sy * 3) % 8];
+            const uint32_t want = (uint32_t{expand5(v >> 11)} << 16) | (uint32_t{expand6((v >> 5) & 0x3F)} << 8) |
+                                  expand5(v & 0x1F);
+            ASSERT_EQ(dst_at(x, y), want) << x << "," << y;
+        }
+    }
+    // Full intensity stays full and black stays black.
+    EXPECT_EQ(lut[0xFFFF], 0xFFFFFFu);
+    EXPECT_EQ(lut[0x0000], 0u);
+    EXPECT_EQ(expand5(0x10), 0x84);
+    EXPECT_EQ(expand6(0x20), 0x82);
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}

@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""The real program in a real X server.
+
+Starts Xvfb (1920x1080, 24 bits) on a free display, starts the real pelk
+binary there, sends real key presses with xdotool and reads real screenshots
+with xwd. Each page is compared with the frame the game draws headless
+(x11_frames): the window, titled "pelk" and carrying an icon, must show it
+enlarged by a whole number of at least 3 with every block of scale x scale
+pixels one colour. Also: fullscreen both ways with F11 and Alt+Return, the
+notice, logo, title menu (START), difficulty (EASY) and level-start pages,
+the first move on level 1, a quit request and Escape in the title menu each
+ending the program with status 0.
+
+Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo, xprop or xdpyinfo is missing.
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from array import array
+
+SKIP = 77
+W, H = 320, 240
+CELL = 16
+FIELD_TOP = 48
+DESK_W, DESK_H = 1920, 1080
+PAGE_TIMEOUT = 20.0  # seconds; a loaded machine with sanitizers is slow
+
+
+class Failure(Exception):
+    pass
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    header = b"P6\n%d %d\n255\n" % (W, H)
+    if not data.startswith(header):
+        raise Failure(f"{path}: not a {W}x{H} PPM")
+    rgb = data[len(header):]
+    return array("I", (rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2] for i in range(0, len(rgb), 3)))
+
+
+class Shot:
+    """A screenshot as 0xRRGGBB values, rows top first."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    def picture(self, x0, y0, scale):
+        """The 320x240 picture at (x0, y0) if every scale x scale block there
+        is one colour, else None."""
+        small = array("I")
+        for sy in range(H):
+            top = (y0 + sy * scale) * self.width + x0
+            row = self.pixels[top:top + W * scale]
+            pixels = row[::scale]
+            if array("I", (v for v in pixels for _ in range(scale))) != row:
+                return None
+            for k in range(1, scale):
+                start = top + k * self.width
+                if self.pixels[start:start + W * scale] != row:
+                    return None
+            small.extend(pixels)
+        return small
+
+    def black_around(self, area, x0, y0, w, h):
+        """True when the visible part of area (x, y, width, height) is black
+        outside the rectangle at x0, y0 of w x h."""
+        ax, ay, aw, ah = area
+        left, right = max(ax, 0), min(ax + aw, self.width)
+        for y in range(max(ay, 0), min(ay + ah, self.height)):
+            row = self.pixels[y * self.width + left:y * self.width + right]
+            if y < y0 or y >= y0 + h:
+                if any(row):
+                    return False
+            elif any(row[:x0 - left]) or any(row[x0 + w - left:]):
+                return False
+        return True
+
+    def save_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
+            f.write(bytes(b for v in self.pixels for b in (v >> 16 & 255, v >> 8 & 255, v & 255)))
+
+
+class Session:
+    def __init__(self, args):
+        self.args = args
+        self.work = args.workdir
+        self.xvfb = None
+        self.display = None
+        self.game = None
+        self.game_log = None
+        self.last_shot = None
+
+    # --- processes -----------------------------------------------------
+    def start_xvfb(self):
+        # A display number of our own choosing: servers that pick the first free
+        # number themselves race each other when several tests start at once.
+        for _ in range(20):
+            number = random.randrange(100, 30000)
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            self.display = f":{number}"
+            # -noreset: by default the server resets whenever its last client
+            # leaves, and a client connecting meanwhile is turned away.
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", self.display, "-screen", "0", f"{DESK_W}x{DESK_H}x24", "-nolisten", "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 30
+            while self.xvfb.poll() is None:
+                ready = subprocess.run(["xdpyinfo"], env=self.env(), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL, timeout=30)
+                if ready.returncode == 0:
+                    return
+                if time.monotonic() > deadline:
+                    raise Failure(f"Xvfb on {self.display} did not come up")
+                time.sleep(0.05)
+            # The server ended at once: the number was taken after all.
+        raise Failure("Xvfb found no free display")
+
+    def env(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop("SDL_VIDEODRIVER", None)
+        return env
+
+    def start_game(self, name):
+        self.game_log = open(os.path.join(self.work, name + ".log"), "w")
+        self.game = subprocess.Popen([self.args.game], env=self.env(), stdin=subprocess.DEVNULL,
+                                     stdout=self.game_log, stderr=subprocess.STDOUT)
+
+    def stop_game(self):
+        if self.game is not None and self.game.poll() is None:
+            self.game.kill()
+            self.game.wait()
+        self.game = None
+        if self.game_log:
+            self.game_log.close()
+            self.game_log = None
+
+    def close(self):
+        self.stop_game()
+        if self.xvfb is not None and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+
+    def run(self, *cmd, check=True):
+        result = subprocess.run(cmd, env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(cmd)}: {result.stderr.decode().strip()}")
+        return result.stdout.decode()
+
+    # --- window and screenshots ------------------------------------------
+    def window(self):
+        """Id, position and size of the game's window, or None while it has none."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", "^pelk$", check=False).split()
+        for wid in out:
+            info = self.run("xwininfo", "-id", wid, check=False)
+            fields = {}
+            for line in info.splitlines():
+                key, _, value = line.strip().partition(":")
+                fields[key] = value.strip()
+            try:
+                geometry = tuple(int(fields[k]) for k in
+                                 ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+            except (KeyError, ValueError):
+                continue
+            if fields.get("Map State") == "IsViewable":
+                return (wid,) + geometry
+        return None
+
+    def wait_for(self, what, test, timeout=PAGE_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.game is not None and self.game.poll() is not None:
+                raise Failure(f"waiting for {what}: the game ended with status {self.game.returncode}")
+            result = test()
+            if result:
+                return result
+            if time.monotonic() > deadline:
+                if self.last_shot is not None:
+                    path = os.path.join(self.work, "failed-" + what.replace(" ", "_") + ".ppm")
+                    self.last_shot.save_ppm(path)
+                    raise Failure(f"timed out waiting for {what} (last screenshot: {path})")
+                raise Failure(f"timed out waiting for {what}")
+            time.sleep(0.02)
+
+    def grab(self):
+        # A window that changes size while xwd reads it makes the read fail: try again.
+        for _ in range(10):
+            result = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=30)
+            data = result.stdout
+            if result.returncode == 0 and len(data) >= 100:
+                break
+            time.sleep(0.1)
+        else:
+            raise Failure("xwd gave no picture: " + result.stderr.decode().strip())
+        (header_size, _, _, _, width, height, _, byte_order, _, _, _, bpp, line_bytes, _, red, green, blue,
+         _, _, ncolors) = struct.unpack(">20I", data[:80])
+        # xwd writes 24-bit pixels when windows of several visuals are on screen.
+        if bpp not in (24, 32) or (red, green, blue) != (0xFF0000, 0xFF00, 0xFF):
+            raise Failure(f"unexpected screen format: {bpp} bits, masks {red:x} {green:x} {blue:x}")
+        size = bpp // 8
+        start = header_size + ncolors * 12
+        used = bytearray()
+        for y in range(height):
+            row = start + y * line_bytes
+            used += data[row:row + width * size]
+        raw = bytearray(width * height * 4)
+        for k in range(3):
+            # Pixels as 0xRRGGBB in the machine's order; the fourth byte stays 0.
+            src = k if byte_order == 0 else size - 1 - k
+            dst = k if sys.byteorder == "little" else 3 - k
+            raw[dst::4] = used[src::size]
+        pixels = array("I")
+        pixels.frombytes(raw)
+        self.last_shot = Shot(width, height, pixels)
+        return self.last_shot
+
+    def shown(self):
+        """(window, picture) as the game shows it now, the picture None when not sharp."""
+        win = self.window()
+        if win is None:
+            return None
+        _, x, y, w, h = win
+        if w % W or h % H or w // W != h // H:
+            # Fullscreen: the picture is centred at the largest whole scale.
+            scale = min(w // W, h // H)
+            x, y = x + (w - W * scale) // 2, y + (h - H * scale) // 2
+        else:
+            scale = w // W
+        shot = self.grab()
+        return win, scale, (x, y), shot.picture(x, y, scale)
+
+    def wait_page(self, name, reference):
+        def test():
+            state = self.shown()
+            return state if state and state[3] == reference else None
+        return self.wait_for(f"the {name} page", test)
+
+    def key(self, *keys):
+        win = self.window()
+        if win is not None:
+            self.run("xdotool", "windowfocus", "--sync", win[0], check=False)
+        self.run("xdotool", "key", "--delay", "30", *keys)
+
+    def hold(self, key, seconds):
+        win = self.window()
+        if win is not None:
+            self.run("xdotool", "windowfocus", "--sync", win[0], check=False)
+        self.run("xdotool", "keydown", key, "sleep", str(seconds), "keyup", key)
+
+
+def field_matches(picture, reference, figure, holes):
+    """Every field cell that is not a hole shows the reference, except the
+    figure's cell, which must not (the figure is drawn there)."""
+    fx, fy = figure
+    for cy in range(FIELD_TOP, H, CELL):
+        for cx in range(0, W, CELL):
+            if (cx, cy) in holes:
+                continue
+            same = all(picture[(cy + j) * W + cx:(cy + j) * W + cx + CELL] ==
+                       reference[(cy + j) * W + cx:(cy + j) * W + cx + CELL] for j in range(CELL))
+            if same == ((cx, cy) == (fx, fy)):
+                return False
+    return True
+
+
+def read_level(path):
+    info = {}
+    with open(path) as f:
+        for line in f:
+            key, *values = line.split()
+            info[key] = values
+    cells = lambda key: {tuple(int(v) for v in value.split(",")) for value in info[key]}
+    return {
+        "pages": info["pages"],
+        "move": info["move"][0],
+        "before": (tuple(int(v) for v in info["before_figure"]), cells("before_holes")),
+        "after": (tuple(int(v) for v in info["after_figure"]), cells("after_holes")),
+    }
+
+
+def check(session, refs, level):
+    s = session
+    s.start_game("game")
+    win, scale, at, picture = s.wait_page("notice", refs["notice"])
+    _, x, y, w, h = win
+    print(f"window {w}x{h} at {x},{y}: scale {scale}, sharp")
+    if scale < 3 or (w, h) != (W * scale, H * scale):
+        raise Failure(f"window {w}x{h} is not a whole scale of at least 3")
+    props = s.run("xprop", "-id", win[0], "WM_NAME", "WM_HINTS", "_NET_WM_ICON", check=False)
+    if not re.search(r'^WM_NAME\(\w+\) = "pelk"$', props, re.M):
+        raise Failure("the window's title is not pelk")
+    # Classic SDL gives the window manager an icon pixmap, SDL2 an ARGB icon.
+    if "bitmap id # to use for icon" not in props and "_NET_WM_ICON(CARDINAL)" not in props:
+        raise Failure("the window carries no icon")
+
+    # Fullscreen and back, both keys; Alt+Return must not also confirm the page.
+    for keys in (["F11"], ["alt+Return"]):
+        s.key(*keys)
+        full = s.wait_for(f"fullscreen by {keys[0]}",
+                          lambda: (lambda st: st if st and st[0][3:] == (DESK_W, DESK_H) and
+                                   st[3] == refs["notice"] else None)(s.shown()))
+        (_, fx, fy, fw, fh), scale_full, (px, py), _ = full
+        # Without a window manager SDL2 leaves the fullscreen window where the
+        # window was; what is inside it still has to be right.
+        if (scale_full, px - fx, py - fy) != (4, 320, 60) or \
+                not s.last_shot.black_around((fx, fy, fw, fh), px, py, W * 4, H * 4):
+            raise Failure(f"fullscreen picture at {px},{py} scale {scale_full} in a {fw}x{fh} window "
+                          f"at {fx},{fy}, or its borders not black")
+        if (fx, fy) != (0, 0):
+            print(f"note: the fullscreen window stands at {fx},{fy}, not 0,0 (no window manager)")
+        s.key(*keys)
+        s.wait_for(f"window again by {keys[0]}",
+                   lambda: (lambda st: st if st and st[0][3:] == (w, h) and st[3] == refs["notice"]
+                            else None)(s.shown()))
+        print(f"fullscreen with {keys[0]} and back: ok")
+
+    s.key("Return")
+    s.wait_page("logo", refs["logo"])
+    s.key("Return")
+    # START is selected first: Return chooses it.
+    s.wait_page("title menu", refs["menu"])
+    s.key("Return")
+    # EASY is selected first. The difficulty screen reads held keys once a frame (60 ms).
+    s.wait_page("difficulty", refs["easy"])
+    s.hold("Return", 0.2)
+    s.wait_page("level-start banner", refs["banner"])
+    s.key("Return")
+
+    def field(which, ref):
+        figure, holes = level[which]
+        def test():
+            state = s.shown()
+            return state if state and state[3] and field_matches(state[3], ref, figure, holes) else None
+        return test
+
+    # A short hold: the engine reads the keys every frame; a slide takes five
+    # frames of at least 10 ms, so 40 ms cannot start a second move. A hold
+    # that fell between two reads on a busy machine is tried again; so is a
+    # move whose screenshot came so late that the tile under the figure had
+    # crumbled by standing (half a second): the fall is confirmed, and so is
+    # the level-start banner of the next attempt.
+    for attempt in range(3):
+        s.wait_for("level 1 with the figure on its start", field("before", refs["level_before"]))
+        s.hold(level["move"], 0.04)
+        try:
+            s.wait_for("the figure's first move", field("after", refs["level_after"]), timeout=2.0)
+            break
+        except Failure:
+            if field("before", refs["level_before"])():
+                continue
+            print("the figure's move was missed or it fell before the screenshot: again")
+            s.key("Return")
+            s.wait_page("level-start banner", refs["banner"])
+            s.key("Return")
+    else:
+        raise Failure("the figure's first move was never seen")
+    print("notice, logo, menu, difficulty, banner and the first move: ok")
+
+    # A quit request (SIGTERM becomes SDL's quit event) ends the level and the program cleanly.
+    s.game.terminate()
+    try:
+        status = s.game.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure("the game did not end after a quit request")
+    if status != 0:
+        raise Failure(f"the game ended with status {status} after a quit request")
+    s.stop_game()
+
+    s.start_game("escape")
+    s.wait_page("notice", refs["notice"])
+    s.key("Return")
+    s.wait_page("logo", refs["logo"])
+    s.key("Return")
+    s.wait_page("title menu", refs["menu"])
+    s.key("Escape")
+    try:
+        status = s.game.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure("Escape in the title menu did not end the game")
+    if status != 0:
+        raise Failure(f"Escape in the title menu ended the game with status {status}")
+    print("Escape in the title menu: status 0")
+    s.stop_game()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--frames", required=True)
+    parser.add_argument("--workdir", required=True)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xdpyinfo"):
+        if shutil.which(tool) is None:
+            print(f"{tool} missing: skipped")
+            return SKIP
+    os.makedirs(args.workdir, exist_ok=True)
+    args.workdir = tempfile.mkdtemp(dir=args.workdir)
+    subprocess.run([args.frames, args.workdir], env=dict(os.environ, SDL_VIDEODRIVER="dummy"), check=True,
+                   timeout=120)
+    level = read_level(os.path.join(args.workdir, "level.txt"))
+    missing = {"notice", "logo", "menu", "easy", "banner"} - set(level["pages"])
+    if missing:
+        print(f"FAIL: the game drew no {', '.join(sorted(missing))} page headless")
+        return 1
+    refs = {name: read_ppm(os.path.join(args.workdir, name + ".ppm"))
+            for name in level["pages"] + ["level_before", "level_after"]}
+    session = Session(args)
+    try:
+        session.start_xvfb()
+        check(session, refs, level)
+    except Failure as e:
+        print(f"FAIL: {e}")
+        return 1
+    finally:
+        session.close()
+    shutil.rmtree(args.workdir, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
