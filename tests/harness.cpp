@@ -145,13 +145,7 @@ void press_in(int delay, int button)
 
 uint32_t pad_of_move(char move)
 {
-    switch (move) {
-    case 'U': return PAD_UP;
-    case 'D': return PAD_DOWN;
-    case 'L': return PAD_LEFT;
-    case 'R': return PAD_RIGHT;
-    default: return 0;
-    }
+    return pad_of_dir(dir_of_letter(move));
 }
 
 void replay_moves(const std::string& moves, size_t* begun)

@@ -61,17 +61,6 @@ void shoot(const std::string& name, int at, const std::function<void()>& prepare
     quit_pelk = 0;
 }
 
-uint32_t pad_of(char move)
-{
-    switch (move) {
-    case 'U': return PAD_UP;
-    case 'D': return PAD_DOWN;
-    case 'L': return PAD_LEFT;
-    case 'R': return PAD_RIGHT;
-    default: return 0;
-    }
-}
-
 // Holds the pad that types a four-letter word from "AAAA", one change a
 // frame from frame 0 on; returns the first free frame.
 int type_word(const char* word)
@@ -122,7 +111,7 @@ void shoot_play(const std::string& name, int level, int difficulty, size_t moves
                 ++next;
             }
             moving = move_state != IDLE;
-            script_set_pad(next < moves && solution[next] != '\0' ? pad_of(solution[next]) : 0);
+            script_set_pad(next < moves && solution[next] != '\0' ? pad_of_dir(dir_of_letter(solution[next])) : 0);
         }
         if (frame == at) {
             save(name);

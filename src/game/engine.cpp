@@ -161,10 +161,8 @@ bool move_allowed(int from_kind, int to_kind, int dir)
     }
 }
 
-static void destination(int dir, int& col, int& row)
+void step_cell(int dir, int& col, int& row)
 {
-    col = fig_col;
-    row = fig_row;
     switch (dir) {
     case MOVE_UP: --row; break;
     case MOVE_DOWN: ++row; break;
@@ -172,6 +170,40 @@ static void destination(int dir, int& col, int& row)
     case MOVE_RIGHT: ++col; break;
     default: break;
     }
+}
+
+namespace {
+
+constexpr char MOVE_LETTERS[] = "?UDLR";  // indexed by direction
+constexpr uint32_t MOVE_PADS[] = {0, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT};
+
+}  // namespace
+
+int dir_of_letter(char letter)
+{
+    for (int dir = MOVE_UP; dir <= MOVE_RIGHT; ++dir) {
+        if (MOVE_LETTERS[dir] == letter) {
+            return dir;
+        }
+    }
+    return IDLE;
+}
+
+char letter_of_dir(int dir)
+{
+    return dir >= MOVE_UP && dir <= MOVE_RIGHT ? MOVE_LETTERS[dir] : '?';
+}
+
+uint32_t pad_of_dir(int dir)
+{
+    return dir >= MOVE_UP && dir <= MOVE_RIGHT ? MOVE_PADS[dir] : 0;
+}
+
+static void destination(int dir, int& col, int& row)
+{
+    col = fig_col;
+    row = fig_row;
+    step_cell(dir, col, row);
 }
 
 void input_step(uint32_t pad)

@@ -63,6 +63,12 @@ int attempt_outcome();                // the end test that holds now, or OUTCOME
 void end_tests();                     // applies the outcome: lives, aktion, score, level
 void add_points(int points);          // only while the score is at most SCORE_CAP
 
+// Moves as the catalogue's solutions write them (U, D, L, R) and as the pad holds them.
+void step_cell(int dir, int& col, int& row);  // the cell next to (col, row) in dir
+int dir_of_letter(char letter);               // IDLE for anything but U, D, L, R
+char letter_of_dir(int dir);                  // '?' for IDLE
+uint32_t pad_of_dir(int dir);                 // the pad bit that chooses dir; 0 for IDLE
+
 // Everything an attempt changes, so a level tool can try a move and take it back.
 struct AttemptSnapshot {
     Cell map[MAP_ROWS][MAP_COLS];

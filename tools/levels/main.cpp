@@ -273,17 +273,6 @@ int dump_all()
     return 0;
 }
 
-int dir_of_letter(char c)
-{
-    switch (c) {
-    case 'U': return MOVE_UP;
-    case 'D': return MOVE_DOWN;
-    case 'L': return MOVE_LEFT;
-    case 'R': return MOVE_RIGHT;
-    default: return IDLE;
-    }
-}
-
 // Walks the stored solution and, at every idle frame, tries each other move
 // a player could make onto floor: does the level stay clearable after it?
 void count_traps(int level, double seconds)

@@ -30,39 +30,6 @@ int sim_frame(uint32_t pad)
     return attempt_outcome();
 }
 
-uint32_t pad_of_letter(char move)
-{
-    switch (move) {
-    case 'U': return PAD_UP;
-    case 'D': return PAD_DOWN;
-    case 'L': return PAD_LEFT;
-    case 'R': return PAD_RIGHT;
-    default: return 0;
-    }
-}
-
-char letter_of_dir(int dir)
-{
-    switch (dir) {
-    case MOVE_UP: return 'U';
-    case MOVE_DOWN: return 'D';
-    case MOVE_LEFT: return 'L';
-    case MOVE_RIGHT: return 'R';
-    default: return '?';
-    }
-}
-
-void step_cell(int dir, int& col, int& row)
-{
-    switch (dir) {
-    case MOVE_UP: --row; break;
-    case MOVE_DOWN: ++row; break;
-    case MOVE_LEFT: --col; break;
-    case MOVE_RIGHT: ++col; break;
-    default: break;
-    }
-}
-
 int sim_move(int dir)
 {
     static const uint32_t pads[] = {0, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT};
@@ -92,17 +59,6 @@ void sim_restore(const SimSnapshot& s)
 {
     restore_attempt(s.attempt);
     sim_frames = s.frames;
-}
-
-static int dir_of_letter(char c)
-{
-    switch (c) {
-    case 'U': return MOVE_UP;
-    case 'D': return MOVE_DOWN;
-    case 'L': return MOVE_LEFT;
-    case 'R': return MOVE_RIGHT;
-    default: return IDLE;
-    }
 }
 
 Replay replay_solution(int level, const std::string& moves)

@@ -21,13 +21,6 @@ void sim_start(int level);
 // One engine frame with this pad mask; returns the end test that holds.
 int sim_frame(uint32_t pad);
 
-// Pad bit of a move letter; 0 for anything else.
-uint32_t pad_of_letter(char move);
-char letter_of_dir(int dir);
-
-// The cell next to (col, row) in a direction.
-void step_cell(int dir, int& col, int& row);
-
 // Starts a move in dir on an idle frame and runs until the figure is idle
 // again or an end test holds. Returns that end test, or -1 if the move is refused.
 int sim_move(int dir);
