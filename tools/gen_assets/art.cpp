@@ -173,10 +173,10 @@ LetterStyle glossy_style(Rgb light, Rgb base, Rgb dark, Rgb outline, double top,
         // Half-way specular toward the viewer.
         float hx = lx, hy = ly, hz = lz + 1;
         float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-        float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 24.0f);
+        float specular = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 24.0f);
         // The lacquer's reflection: a bright band over the upper part.
         float gloss = (1 - smoothstep(0.38f, 0.46f, t)) * smoothstep(0.6f, 1.6f, depth) * (0.55f - 0.5f * t);
-        col = mix(col, rgb(255, 255, 255), std::min(1.0f, gloss + spec * 0.8f));
+        col = mix(col, rgb(255, 255, 255), std::min(1.0f, gloss + specular * 0.8f));
         return col;
     };
     return s;

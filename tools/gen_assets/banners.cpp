@@ -65,8 +65,8 @@ LetterStyle metal_style(const std::vector<Rgb>& upper, const std::vector<Rgb>& l
         float t = static_cast<float>((y - top) / (bottom - top));
         float u = clamp01(t + 0.3f * ny);
         Rgb col = u < 0.5f ? ramp(upper, u / 0.5f) : ramp(lower, (u - 0.5f) / 0.5f);
-        float spec = std::pow(std::max(0.0f, -0.4f * nx - 0.5f * ny + 0.77f * nz), 40.0f);
-        return mix(col, rgb(255, 244, 230), std::min(1.0f, spec * 0.8f));
+        float specular = std::pow(std::max(0.0f, -0.4f * nx - 0.5f * ny + 0.77f * nz), 40.0f);
+        return mix(col, rgb(255, 244, 230), std::min(1.0f, specular * 0.8f));
     };
     return s;
 }

@@ -69,9 +69,9 @@ void circuit_title(Canvas& c)
             continue;
         }
         float diffuse = std::max(0.0f, -0.45f * n.x[i] - 0.6f * n.y[i] + 0.66f * n.z[i]);
-        float spec = std::pow(std::max(0.0f, -0.3f * n.x[i] - 0.45f * n.y[i] + 0.84f * n.z[i]), 30.0f);
+        float specular = std::pow(std::max(0.0f, -0.3f * n.x[i] - 0.45f * n.y[i] + 0.84f * n.z[i]), 30.0f);
         Rgb col = scale(rgb(236, 38, 30), 0.35f + 0.85f * diffuse);
-        col = mix(col, rgb(255, 200, 180), spec * 0.7f);
+        col = mix(col, rgb(255, 200, 180), specular * 0.7f);
         c.im.px[i] = mix(c.im.px[i], col, body.a[i]);
     }
     paint(c.im, mask_intersect(holes, body), rgb(20, 0, 0));
@@ -176,9 +176,9 @@ void chrome_title(Canvas& c)
         float t = static_cast<float>((y - cap_top) / (base - cap_top));
         float u = 0.5f + 0.5f * std::tanh((t - 0.5f) * 1.6f) * 0.9f + 0.35f * ny;
         Rgb col = chrome(clamp01(u));
-        float spec = std::pow(std::max(0.0f, -0.4f * nx - 0.5f * ny + 0.77f * nz), 40.0f);
+        float specular = std::pow(std::max(0.0f, -0.4f * nx - 0.5f * ny + 0.77f * nz), 40.0f);
         float rim = (1 - nz) * 0.35f;
-        col = mix(col, WHITE, std::min(1.0f, spec * 0.9f));
+        col = mix(col, WHITE, std::min(1.0f, specular * 0.9f));
         return mix(col, rgb(30, 40, 70), rim);
     };
     // A thin light rim outside the dark outline lifts the letters off the black.
