@@ -74,7 +74,8 @@ soak: build
 	./$(BUILD)/tools/pelk_random_run $(SOAK_FRAMES) $(SOAK_SEED) --save soak-failure.bin
 
 # Fuzzing for FUZZ_SECONDS in its own clang build; findings land in tests/regressions/.
-fuzz: setup
+fuzz:
+	@sh tools/setup.sh fuzz
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_FUZZ=ON -DPELK_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target pelk_fuzz >&2

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing pelk need,
-# when any is missing. Uses sudo when not run as root.
+# when any is missing. Uses sudo when not run as root. `setup.sh fuzz` also
+# installs the fuzzing compiler, which only `make fuzz` needs.
 set -e
 
 # Build and tests. SDL 1.2 comes either as the classic library or as the
 # compatibility layer; both provide pkg-config's "sdl".
 PACKAGES="cmake make g++ pkg-config libgtest-dev libbenchmark-dev xvfb xdotool x11-utils
-imagemagick desktop-file-utils valgrind clang libclang-rt-dev"
+imagemagick desktop-file-utils valgrind"
 # The test in a real X server: its driver, and xwd for screenshots.
 PACKAGES="$PACKAGES python3 x11-apps"
 
@@ -14,6 +15,10 @@ PACKAGES="$PACKAGES python3 x11-apps"
 # fonts (Bitstream Vera licence with public-domain changes; the math font
 # under the GUST Font License), both free to render into pictures.
 PACKAGES="$PACKAGES libfreetype-dev fonts-dejavu-core fonts-dejavu-extra"
+
+if [ "$1" = fuzz ]; then
+    PACKAGES="$PACKAGES clang libclang-rt-dev"
+fi
 
 missing=""
 for p in $PACKAGES; do
