@@ -4,6 +4,7 @@
 
 #include "../src/game/engine.h"
 #include "../src/game/field.h"
+#include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
 
@@ -66,11 +67,7 @@ TEST(Campaign, StoredSolutionsPlayTheWholeGameToTheCompletionScreen)
 {
     harness_start();
     curr_map = 1;
-    Player.score = 0;
-    Player.lives = 3;
-    Player.lost_life = 0;
-    end_game = 0;
-    fin = 0;
+    new_game();
     int expected_score = 0;
     int levels_played = 0;
     do {

@@ -136,11 +136,7 @@ int main(int argc, char* argv[])
     if (page_of("easy", difficult, true)) {
         pages += " easy";
     }
-    Player.score = 0;
-    Player.lives = 3;
-    Player.lost_life = 0;
-    end_game = 0;
-    fin = 0;
+    new_game();
     init_maps(curr_map);
 
     // The level-start banner, then the field before and after the first move.

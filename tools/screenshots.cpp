@@ -85,11 +85,7 @@ void new_attempt(int level, int difficulty)
 {
     curr_map = level;
     diff = difficulty;
-    Player.score = 0;
-    Player.lives = 3;
-    Player.lost_life = 0;
-    end_game = 0;
-    fin = 0;
+    new_game();
     init_maps(level);
 }
 

@@ -175,16 +175,21 @@ void main_loop()
                 break;
             }
         }
-        Player.score = 0;
-        Player.lives = START_LIVES;
-        Player.lost_life = 0;
-        end_game = 0;
-        fin = 0;
+        new_game();
         do {
             init_maps(curr_map);
             engine();
         } while (Player.lives != 0 && fin != 1 && quit_pelk == 0);
     }
+}
+
+void new_game()
+{
+    Player.score = 0;
+    Player.lives = START_LIVES;
+    Player.lost_life = 0;
+    end_game = 0;
+    fin = 0;
 }
 
 void freestuff()

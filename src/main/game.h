@@ -39,6 +39,7 @@ int run_game();
 void startup();        // SDL, display, console library and pictures; exits 1 on failure
 void load_pictures();  // decodes, keys and converts the 17 pictures
 void main_loop();      // games until a quit request
+void new_game();       // score 0, three lives, no fall, end_game and fin cleared
 void freestuff();      // frees the pictures and shuts SDL down
 
 // Start and button 13 both confirm.
