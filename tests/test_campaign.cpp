@@ -31,33 +31,23 @@ int tile_points(const LevelLayout& level)
 // One attempt's script: confirm the level-start banner, hold each move until
 // it begins, and confirm the level-done banner once it shows.
 struct Attempt {
-    std::string moves;
-    size_t next = 0;
-    bool counted = false;
+    size_t begun = 0;
     bool done_pressed = false;
     int time_at_clear = -1;
 };
 
-void script_attempt(const std::shared_ptr<Attempt>& a)
+void script_attempt(const std::shared_ptr<Attempt>& a, const std::string& moves)
 {
+    clear_flip_hooks();
     press_in(1, BTN_START);
-    script_set_pad(pad_of_move(a->moves[0]));
-    script_on_flip([a](int) {
-        if (move_state != IDLE) {
-            if (!a->counted) {
-                ++a->next;
-                a->counted = true;
-            }
-        } else {
-            a->counted = false;
-        }
+    replay_moves(moves, &a->begun);
+    add_flip_hook([a](int) {
         // Cleared and idle is first seen on the level-done screen's own frames.
         if (MapData.tiles_left == 0 && move_state == IDLE && !a->done_pressed) {
             a->done_pressed = true;
             a->time_at_clear = MapData.time;
             press_in(1, BTN_CONFIRM);
         }
-        script_set_pad(a->next < a->moves.size() ? pad_of_move(a->moves[a->next]) : 0);
     });
 }
 
@@ -77,12 +67,12 @@ TEST(Campaign, StoredSolutionsPlayTheWholeGameToTheCompletionScreen)
         const int time_at_start = MapData.time;
         const int frame_at_start = script_frame();
         auto attempt = std::make_shared<Attempt>();
-        attempt->moves = levels[level - 1].solution;
-        script_attempt(attempt);
+        const std::string moves = levels[level - 1].solution;
+        script_attempt(attempt, moves);
         engine();
         ++levels_played;
         ASSERT_EQ(curr_map, level % LEVEL_COUNT + 1) << "level not cleared";
-        ASSERT_EQ(attempt->next, attempt->moves.size());
+        ASSERT_EQ(attempt->begun, moves.size());
         // The countdown took the first-frame second and one per 100 play frames at most.
         const int play_frames = script_frame() - frame_at_start;
         ASSERT_GT(attempt->time_at_clear, 0);

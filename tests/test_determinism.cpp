@@ -105,27 +105,17 @@ uint64_t level_one_run_hash(int& frames)
     Player.lives = 3;
     script_press(1, BTN_START);
     script_press(200, BTN_CONFIRM);  // the moves take under 150 frames
-    const std::string moves = levels[0].solution;
-    size_t next = 0;
-    bool counted = false;
     uint64_t h = FNV_OFFSET;
     frames = 0;
-    script_set_pad(pad_of_move(moves[0]));
-    script_on_flip([&](int) {
+    add_flip_hook([&](int) {
         h = mix(h, frame_fingerprint());
         ++frames;
-        if (move_state != IDLE) {
-            next += counted ? 0 : 1;
-            counted = true;
-        } else {
-            counted = false;
-        }
-        script_set_pad(next < moves.size() ? pad_of_move(moves[next]) : 0);
     });
+    replay_moves(levels[0].solution);
     engine();
     EXPECT_EQ(MapData.tiles_left, 0);
     EXPECT_EQ(curr_map, 2);
-    script_on_flip(nullptr);
+    clear_flip_hooks();
     harness_stop();
     return h;
 }
