@@ -3,7 +3,7 @@
     .macro picture name, bytes
     .section .rodata.gfx_\name, "a"
     .global gfx_\name
-    .type gfx_\name, @object
+    .type gfx_\name, %object
     .balign 16
 gfx_\name:
     .incbin "\name\().bmp", 0, \bytes
@@ -13,4 +13,4 @@ gfx_\name:
 #define PICTURE(name, bytes) picture name, bytes
 #include "pictures.def"
 
-    .section .note.GNU-stack, "", @progbits
+    .section .note.GNU-stack, "", %progbits

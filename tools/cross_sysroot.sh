@@ -1,0 +1,61 @@
+#!/bin/sh
+# Unpacks Debian's libraries for another architecture into a folder, for
+# building pelk with a cross compiler and running it under qemu-user.  The
+# host's packages stay as they are: apt runs with a private state and cache
+# (the host's sources and keys), downloads the packages, and `dpkg -x`
+# unpacks them; nothing is installed.
+#   usage: cross_sysroot.sh ARCH DIR     (ARCH: armhf, arm64, armel, s390x)
+set -e
+arch=$1
+dir=$2
+[ -n "$arch" ] && [ -n "$dir" ] || { echo "usage: $0 ARCH DIR" >&2; exit 2; }
+
+# What the build links against. The -dev packages come alone (their own
+# dependencies are only for other ways of linking); the libraries come with
+# everything they need at run time, the C and C++ run-time included, so
+# that qemu finds a whole system below DIR.
+DEV="libsdl1.2-dev libgtest-dev libfreetype-dev"
+RUNTIME="libsdl1.2debian libfreetype6 libstdc++6 libc6 libgcc-s1"
+
+stamp="$dir/.complete"
+want="$arch $DEV $RUNTIME"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+    exit 0
+fi
+
+apt_dir="$dir.apt"
+rm -rf "$dir" "$apt_dir"
+mkdir -p "$dir" "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/debs"
+: > "$apt_dir/status"
+
+apt_private() {
+    apt-get -q -o APT::Architecture="$arch" -o APT::Architectures="$arch" \
+        -o Dir::State="$apt_dir" -o Dir::State::Lists="$apt_dir/lists" \
+        -o Dir::State::status="$apt_dir/status" -o Dir::Cache="$apt_dir" \
+        -o Dir::Cache::Archives="$apt_dir/archives" \
+        -o Dir::Cache::pkgcache="" -o Dir::Cache::srcpkgcache="" \
+        -o Debug::NoLocking=1 "$@"
+}
+
+echo "sysroot: package lists for $arch" >&2
+apt_private update >/dev/null
+echo "sysroot: downloading $DEV $RUNTIME and their run-time dependencies" >&2
+apt_private install -y --download-only --no-install-recommends $RUNTIME >/dev/null
+(cd "$apt_dir/debs" && apt_private download $DEV >/dev/null)
+
+for deb in "$apt_dir"/archives/*.deb "$apt_dir"/debs/*.deb; do
+    dpkg -x "$deb" "$dir"
+done
+
+# Absolute symbolic links inside the packages point at the host's files:
+# make them relative to DIR so that the linker and qemu stay inside it.
+find "$dir" -type l | while read -r link; do
+    target=$(readlink "$link")
+    case "$target" in
+        /*) ln -sfn "$dir$target" "$link" ;;
+    esac
+done
+
+rm -rf "$apt_dir"
+echo "$want" > "$stamp"
+echo "sysroot: $arch ready in $dir" >&2
