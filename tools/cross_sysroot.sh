@@ -34,7 +34,7 @@ apt_private() {
         -o Dir::State::status="$apt_dir/status" -o Dir::Cache="$apt_dir" \
         -o Dir::Cache::Archives="$apt_dir/archives" \
         -o Dir::Cache::pkgcache="" -o Dir::Cache::srcpkgcache="" \
-        -o Debug::NoLocking=1 "$@"
+        -o Debug::NoLocking=1 -o APT::Sandbox::User=root "$@"
 }
 
 echo "sysroot: package lists for $arch" >&2
@@ -43,8 +43,14 @@ echo "sysroot: downloading $DEV $RUNTIME and their run-time dependencies" >&2
 apt_private install -y --download-only --no-install-recommends $RUNTIME >/dev/null
 (cd "$apt_dir/debs" && apt_private download $DEV >/dev/null)
 
+# The libraries' symbols and shlibs files go to DIR/DEBIAN, where
+# dpkg-shlibdeps reads them for programs linked against DIR (packaging).
+mkdir -p "$dir/DEBIAN"
 for deb in "$apt_dir"/archives/*.deb "$apt_dir"/debs/*.deb; do
     dpkg -x "$deb" "$dir"
+    for member in symbols shlibs; do
+        dpkg-deb --info "$deb" "$member" >> "$dir/DEBIAN/$member" 2>/dev/null || true
+    done
 done
 
 # Absolute symbolic links inside the packages point at the host's files:
