@@ -26,6 +26,8 @@ run: build
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory package-check
+	@$(MAKE) --no-print-directory cross-test-subset CROSS_ARCH=armhf
 
 # Regenerates the pictures in assets/ (byte for byte the committed ones).
 assets: build
@@ -59,7 +61,7 @@ uninstall:
 	$(INSTALL_ENV) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P dist/uninstall.cmake
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-cross $(PACKAGES_DIR)
 
 # Reliability and performance; the README's "Performance" section shows the figures.
 SOAK_FRAMES ?= 10000000
@@ -96,3 +98,57 @@ leakcheck: build
 golden-hash: build
 	cd $(BUILD) && PELK_WRITE_GOLDEN=1 SDL_VIDEODRIVER=dummy ./tests/pelk_tests \
 		--gtest_filter=Determinism.RecordedLevelOneKeepsItsHash | grep 'level 1 run'
+
+# ARM handhelds and Debian packages. A cross build for CROSS_ARCH (armhf,
+# arm64, armel; s390x as a big-endian trial) against Debian's libraries
+# unpacked into a sysroot, its programs run under qemu-user.
+CROSS_ARCH ?= armhf
+CROSS_DIR = build-cross/$(CROSS_ARCH)
+CROSS_SYSROOT = $(CURDIR)/$(CROSS_DIR)/sysroot
+CROSS_BUILD = $(CROSS_DIR)/build
+HOST_ARCH = $(shell dpkg --print-architecture)
+PACKAGES_DIR := packages
+# make test's share of the emulated tests: the engine, the levels, whole runs.
+CROSS_SUBSET := '^(Arrows|Countdown|Crumbling|EndTests|Input|Moves|StandingTimer|Teleporters|MapData|LevelOne|levels_check|Attempt|WholeRun|Campaign|Determinism)([.]|$$)'
+
+.PHONY: cross-setup cross-configure cross-build cross-test cross-test-subset package package-check
+
+cross-setup:
+	@sh tools/setup.sh cross $(CROSS_ARCH)
+	@sh tools/cross_sysroot.sh $(CROSS_ARCH) $(CROSS_SYSROOT)
+
+cross-configure: cross-setup
+	@cmake -S . -B $(CROSS_BUILD) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/cross.cmake \
+		-DPELK_CROSS_ARCH=$(CROSS_ARCH) -DPELK_SYSROOT=$(CROSS_SYSROOT) >/dev/null
+
+cross-build: cross-configure
+	@cmake --build $(CROSS_BUILD) -j$(JOBS) >&2
+
+# The whole suite under emulation, then the architecture's package: lintian,
+# install, run and purge.
+cross-test: cross-build
+	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS)
+	sh tools/package.sh $(CROSS_ARCH) $(CROSS_BUILD) $(PACKAGES_DIR) $(CROSS_SYSROOT)
+	sh tests/package_test.sh $(CROSS_ARCH) $(PACKAGES_DIR)/pelk_*_$(CROSS_ARCH).deb $(CROSS_SYSROOT).apt $(CROSS_SYSROOT)
+
+cross-test-subset: cross-configure
+	@cmake --build $(CROSS_BUILD) -j$(JOBS) --target pelk_tests pelk_levels >&2
+	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS) -R $(CROSS_SUBSET)
+
+# The host's package, checked as make test does.
+package-check: build
+	@sh tools/setup.sh package
+	sh tools/package.sh $(HOST_ARCH) $(BUILD) $(PACKAGES_DIR)
+	sh tests/package_test.sh $(HOST_ARCH) $(PACKAGES_DIR)/pelk_*_$(HOST_ARCH).deb $(BUILD)/apt
+
+# The three packages: the host's, and armhf and arm64 from cross builds (the
+# game and its icons only).
+package: build
+	@sh tools/setup.sh package
+	sh tools/package.sh $(HOST_ARCH) $(BUILD) $(PACKAGES_DIR)
+	@for arch in armhf arm64; do \
+		$(MAKE) --no-print-directory cross-configure CROSS_ARCH=$$arch && \
+		cmake --build build-cross/$$arch/build -j$(JOBS) --target pelk pelk_icons >&2 && \
+		sh tools/package.sh $$arch build-cross/$$arch/build $(PACKAGES_DIR) $(CURDIR)/build-cross/$$arch/sysroot || exit 1; \
+	done
+	@ls -l $(PACKAGES_DIR)/*.deb

@@ -23,18 +23,13 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
     exit 0
 fi
 
+here=$(cd "$(dirname "$0")" && pwd)
 apt_dir="$dir.apt"
 rm -rf "$dir" "$apt_dir"
-mkdir -p "$dir" "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/debs"
-: > "$apt_dir/status"
+mkdir -p "$dir" "$apt_dir/debs"
 
 apt_private() {
-    apt-get -q -o APT::Architecture="$arch" -o APT::Architectures="$arch" \
-        -o Dir::State="$apt_dir" -o Dir::State::Lists="$apt_dir/lists" \
-        -o Dir::State::status="$apt_dir/status" -o Dir::Cache="$apt_dir" \
-        -o Dir::Cache::Archives="$apt_dir/archives" \
-        -o Dir::Cache::pkgcache="" -o Dir::Cache::srcpkgcache="" \
-        -o Debug::NoLocking=1 -o APT::Sandbox::User=root "$@"
+    sh "$here/target_apt.sh" "$arch" "$apt_dir" "$@"
 }
 
 echo "sysroot: package lists for $arch" >&2
@@ -54,7 +49,7 @@ for deb in "$apt_dir"/archives/*.deb "$apt_dir"/debs/*.deb; do
 done
 
 # Absolute symbolic links inside the packages point at the host's files:
-# make them relative to DIR so that the linker and qemu stay inside it.
+# point them into DIR so that the linker and qemu stay inside it.
 find "$dir" -type l | while read -r link; do
     target=$(readlink "$link")
     case "$target" in
@@ -62,6 +57,7 @@ find "$dir" -type l | while read -r link; do
     esac
 done
 
-rm -rf "$apt_dir"
+# The package lists stay, for the packages' dependency check.
+rm -rf "$apt_dir/archives" "$apt_dir/debs"
 echo "$want" > "$stamp"
 echo "sysroot: $arch ready in $dir" >&2

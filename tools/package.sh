@@ -93,6 +93,7 @@ EOF
 chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 
 deb=$out/pelk_${version}_$arch.deb
+rm -f "$out"/pelk_*_"$arch".deb
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB), Depends: $depends"
 

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing pelk need,
 # when any is missing. Uses sudo when not run as root. `setup.sh fuzz` also
-# installs the fuzzing compiler, which only `make fuzz` needs.
+# installs the fuzzing compiler, which only `make fuzz` needs; `package` the
+# Debian packaging tools; `cross ARCH` the cross compiler for a Debian
+# architecture (armhf, arm64, armel, s390x), qemu-user and the packaging tools.
 set -e
 
 # Build and tests. SDL 1.2 comes either as the classic library or as the
@@ -16,9 +18,19 @@ PACKAGES="$PACKAGES python3 x11-apps"
 # under the GUST Font License), both free to render into pictures.
 PACKAGES="$PACKAGES libfreetype-dev fonts-dejavu-core fonts-dejavu-extra"
 
-if [ "$1" = fuzz ]; then
-    PACKAGES="$PACKAGES clang libclang-rt-dev"
-fi
+case "$1" in
+    fuzz) PACKAGES="$PACKAGES clang libclang-rt-dev" ;;
+    package) PACKAGES="$PACKAGES dpkg-dev lintian" ;;
+    cross)
+        case "$2" in
+            armhf) triplet=arm-linux-gnueabihf ;;
+            armel) triplet=arm-linux-gnueabi ;;
+            arm64) triplet=aarch64-linux-gnu ;;
+            s390x) triplet=s390x-linux-gnu ;;
+            *) echo "setup: no cross build for '$2' (armhf, arm64, armel, s390x)" >&2; exit 1 ;;
+        esac
+        PACKAGES="$PACKAGES g++-$triplet qemu-user dpkg-dev lintian" ;;
+esac
 
 missing=""
 for p in $PACKAGES; do
