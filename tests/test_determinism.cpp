@@ -34,7 +34,11 @@ uint64_t mix(uint64_t h, uint64_t v)
     return (h ^ v) * FNV_PRIME;
 }
 
-// The frame on screen and the model behind it, eight bytes at a time.
+constexpr int PIXELS_PER_WORD = 4;  // 16-bit pixels mixed in as one 64-bit value
+
+// The frame on screen and the model behind it, four pixels at a time. The
+// pixels are taken as values, the first in the low bits, so the hash is the
+// same on machines of either byte order.
 uint64_t frame_fingerprint()
 {
     uint64_t h = FNV_OFFSET;
@@ -42,9 +46,13 @@ uint64_t frame_fingerprint()
     const auto* pixels = static_cast<const uint8_t*>(screen->pixels);
     for (int y = 0; y < screen->h; ++y) {
         const uint8_t* row = pixels + y * screen->pitch;
-        for (int x = 0; x + 8 <= screen->w * 2; x += 8) {
-            uint64_t v;
-            std::memcpy(&v, row + x, sizeof v);
+        for (int x = 0; x + PIXELS_PER_WORD <= screen->w; x += PIXELS_PER_WORD) {
+            uint64_t v = 0;
+            for (int k = 0; k < PIXELS_PER_WORD; ++k) {
+                uint16_t pixel;
+                std::memcpy(&pixel, row + (x + k) * 2, sizeof pixel);
+                v |= uint64_t{pixel} << (16 * k);
+            }
             h = mix(h, v);
         }
     }

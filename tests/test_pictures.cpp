@@ -68,8 +68,9 @@ Rgb decoded_pixel(SDL_Surface* s, int x, int y)
     if (s->format->BytesPerPixel == 1) {
         v = row[x];
     } else {
+        // A 3-byte pixel's value is read in the machine's byte order.
         const uint8_t* p = row + x * 3;
-        v = p[0] | p[1] << 8 | p[2] << 16;
+        v = SDL_BYTEORDER == SDL_BIG_ENDIAN ? p[0] << 16 | p[1] << 8 | p[2] : p[0] | p[1] << 8 | p[2] << 16;
     }
     Uint8 r, g, b;
     SDL_GetRGB(v, s->format, &r, &g, &b);
