@@ -19,6 +19,7 @@
 #include <SDL.h>
 #include <sys/time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +48,7 @@ SDL_Surface* icon = nullptr;     // kept until SDL_Quit, as SDL may read it late
 uint32_t palette[65536];         // RGB565 -> output pixel, rebuilt on every mode change
 Placement placement{1, 0, 0};
 bool fullscreen = false;
+bool windowless = false;  // no window system (a frame buffer): full screen only
 int desk_w = 0;  // the desktop's size before our window changed anything; 0 when unknown
 int desk_h = 0;
 
@@ -119,7 +121,7 @@ void forget_held_keys()
 
 void toggle_fullscreen()
 {
-    if (picture == nullptr) {
+    if (picture == nullptr || windowless) {
         return;
     }
     // Back to the window when fullscreen cannot be had, and keep going either way.
@@ -175,11 +177,20 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
         desk_h = info->current_h;
     }
     set_icon_and_title();
+    // A player's own keys (PELK_KEYS) are read once SDL knows the key names.
+    const char* keys = std::getenv("PELK_KEYS");
+    if (keys != nullptr && !input_set_key_map(keys)) {
+        std::fprintf(stderr, "pelk: PELK_KEYS not understood, default keys kept\n");
+    }
     picture = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, GAME_BPP, 0xF800, 0x07E0, 0x001F, 0);
     if (picture == nullptr) {
         return nullptr;
     }
-    if (!open_output((flags & SDL_FULLSCREEN) != 0)) {
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    windowless = !driver_has_windows(driver);
+    const bool full = (flags & SDL_FULLSCREEN) != 0 || starts_fullscreen(driver, width, height, desk_w, desk_h);
+    if (!open_output(full)) {
         SDL_FreeSurface(picture);
         picture = nullptr;
         return nullptr;

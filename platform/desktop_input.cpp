@@ -3,6 +3,10 @@
 
 #include "gp2x.h"
 
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
 namespace {
 
 struct KeyControl {
@@ -16,7 +20,21 @@ constexpr KeyControl KEY_CONTROLS[] = {
     {SDLK_KP8, 0},      {SDLK_KP4, 2},      {SDLK_KP2, 4},      {SDLK_KP6, 6},
     {SDLK_KP7, 1},      {SDLK_KP1, 3},      {SDLK_KP3, 5},      {SDLK_KP9, 7},
     {SDLK_RETURN, 8},   {SDLK_KP_ENTER, 8}, {SDLK_ESCAPE, 9},   {SDLK_SPACE, 13},
+    {SDLK_LCTRL, 13},  // a keyboard-mapped handheld's A button
 };
+
+// Keys a player gave in PELK_KEYS, looked up before the defaults.
+constexpr int MAX_USER_KEYS = 16;
+KeyControl user_keys[MAX_USER_KEYS];
+int user_key_count = 0;
+
+constexpr struct {
+    const char* name;
+    int bit;
+} CONTROL_NAMES[] = {
+    {"up", 0}, {"left", 2}, {"down", 4}, {"right", 6}, {"start", 8}, {"exit", 9}, {"confirm", 13},
+};
+constexpr size_t MAX_NAME = 32;
 
 // Pad buttons as Linux numbers them: on Xbox-style pads 0 A, 1 B, 6 Back,
 // 7 Start, 8 Guide; on PlayStation-style pads 0 cross, 1 circle, 8 Share,
@@ -46,8 +64,23 @@ int stick_dx = 0;  // -1, 0, 1 per stick axis
 int stick_dy = 0;
 int stick_direction = NO_DIRECTION;
 
+bool user_key(SDLKey key)
+{
+    for (int i = 0; i < user_key_count; ++i) {
+        if (user_keys[i].key == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int control_of_key(SDLKey key)
 {
+    for (int i = 0; i < user_key_count; ++i) {
+        if (user_keys[i].key == key) {
+            return user_keys[i].bit;
+        }
+    }
     for (const auto& kc : KEY_CONTROLS) {
         if (kc.key == key) {
             return kc.bit;
@@ -109,6 +142,46 @@ InputAction translate_key(SDL_Event* e)
     return INPUT_PASS;
 }
 
+// Copies text[0, len) into name (at most MAX_NAME - 1 characters) without
+// spaces around it; false when it is empty or too long.
+bool take_name(const char* text, size_t len, char* name)
+{
+    while (len > 0 && *text == ' ') {
+        ++text;
+        --len;
+    }
+    while (len > 0 && text[len - 1] == ' ') {
+        --len;
+    }
+    if (len == 0 || len >= MAX_NAME) {
+        return false;
+    }
+    std::memcpy(name, text, len);
+    name[len] = '\0';
+    return true;
+}
+
+SDLKey key_of_name(const char* name)
+{
+    for (int k = SDLK_FIRST + 1; k < SDLK_LAST; ++k) {
+        const char* known = SDL_GetKeyName(static_cast<SDLKey>(k));
+        if (known != nullptr && strcasecmp(known, name) == 0) {
+            return static_cast<SDLKey>(k);
+        }
+    }
+    return SDLK_UNKNOWN;
+}
+
+int control_of_name(const char* name)
+{
+    for (const auto& cn : CONTROL_NAMES) {
+        if (strcasecmp(cn.name, name) == 0) {
+            return cn.bit;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 void input_reset()
@@ -119,6 +192,40 @@ void input_reset()
     stick_dx = 0;
     stick_dy = 0;
     stick_direction = NO_DIRECTION;
+}
+
+bool input_set_key_map(const char* text)
+{
+    KeyControl parsed[MAX_USER_KEYS];
+    int count = 0;
+    const char* entry = text;
+    while (*entry != '\0') {
+        const char* end = std::strchr(entry, ',');
+        const size_t len = end != nullptr ? static_cast<size_t>(end - entry) : std::strlen(entry);
+        const char* equals = static_cast<const char*>(std::memchr(entry, '=', len));
+        char control_name[MAX_NAME];
+        char key_name[MAX_NAME];
+        if (equals == nullptr || count == MAX_USER_KEYS ||
+            !take_name(entry, static_cast<size_t>(equals - entry), control_name) ||
+            !take_name(equals + 1, len - static_cast<size_t>(equals - entry) - 1, key_name)) {
+            return false;
+        }
+        const int bit = control_of_name(control_name);
+        const SDLKey key = key_of_name(key_name);
+        if (bit < 0 || key == SDLK_UNKNOWN) {
+            return false;
+        }
+        parsed[count++] = {key, bit};
+        entry = end != nullptr ? end + 1 : entry + len;
+    }
+    std::copy(parsed, parsed + count, user_keys);
+    user_key_count = count;
+    return true;
+}
+
+void input_clear_key_map()
+{
+    user_key_count = 0;
 }
 
 int pad_button_control(int button)
@@ -211,8 +318,13 @@ uint32_t input_mask(const Uint8* keys, int count, SDLMod mods)
         if (kc.key == SDLK_RETURN && ((mods & KMOD_ALT) || toggle_key == SDLK_RETURN)) {
             continue;
         }
-        if (kc.key < count && keys[kc.key]) {
+        if (kc.key < count && keys[kc.key] && !user_key(kc.key)) {
             mask |= 1u << kc.bit;
+        }
+    }
+    for (int i = 0; i < user_key_count; ++i) {
+        if (user_keys[i].key < count && keys[user_keys[i].key]) {
+            mask |= 1u << user_keys[i].bit;
         }
     }
     for (const auto& pb : PAD_BUTTONS) {

@@ -27,6 +27,16 @@ InputAction input_translate(SDL_Event* e);
 // rule applied.
 uint32_t input_mask(const Uint8* keys, int count, SDLMod mods);
 
+// A player's own keys, from text like "confirm=left ctrl,exit=backspace":
+// controls up, down, left, right, start, confirm and exit; keys by SDL's
+// names (SDL_GetKeyName, any case), so SDL's video must be started. A key
+// given here loses its default meaning. Returns false, and keeps the
+// keys as they were, when any part is not understood.
+bool input_set_key_map(const char* text);
+
+// Back to the default keys only.
+void input_clear_key_map();
+
 // Console control (pad bit) of a gamepad button; -1 when it has none.
 int pad_button_control(int button);
 

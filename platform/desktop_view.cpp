@@ -3,11 +3,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 int window_scale(int w, int h, int desk_w, int desk_h)
 {
     const int scale = std::min(desk_w / w, (desk_h - DESKTOP_ALLOWANCE) / h);
     return std::max(scale, MIN_WINDOW_SCALE);
+}
+
+bool driver_has_windows(const char* driver)
+{
+    static constexpr const char* WINDOWED[] = {"x11", "wayland", "windows", "windib", "directx", "cocoa",
+                                               "quartz", "dummy"};
+    for (const char* name : WINDOWED) {
+        if (strcasecmp(driver, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool starts_fullscreen(const char* driver, int w, int h, int desk_w, int desk_h)
+{
+    if (!driver_has_windows(driver)) {
+        return true;
+    }
+    const bool known = desk_w > 0 && desk_h > 0;
+    return known && (desk_w < w * MIN_WINDOW_SCALE || desk_h < h * MIN_WINDOW_SCALE + DESKTOP_ALLOWANCE);
 }
 
 Placement fullscreen_placement(int w, int h, int out_w, int out_h)

@@ -23,6 +23,15 @@ struct Placement {
 // size is unknown, 0).
 int window_scale(int w, int h, int desk_w, int desk_h);
 
+// Whether a video driver shows windows on a desktop (X11, Wayland and the
+// like, and the tests' dummy); a frame buffer or a display of its own does not.
+bool driver_has_windows(const char* driver);
+
+// Whether the game opens full screen on its own: without a window system, or
+// on a display too small for a window at MIN_WINDOW_SCALE, such as the
+// 320x240 or 640x480 screen of a handheld. A desktop size of 0 is unknown.
+bool starts_fullscreen(const char* driver, int w, int h, int desk_w, int desk_h);
+
 // Largest whole scale of w x h inside out_w x out_h, centred; scale 0 when
 // the picture does not fit at all.
 Placement fullscreen_placement(int w, int h, int out_w, int out_h);

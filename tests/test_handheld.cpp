@@ -1,0 +1,139 @@
+// Small screens without a window system, and the keys a handheld sends:
+// when the desktop machine goes full screen by itself, and the player's own
+// keys from PELK_KEYS.
+#include "desktop_input.h"
+#include "desktop_view.h"
+#include "gp2x.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int W = 320;
+constexpr int H = 240;
+
+struct ScreenCase {
+    const char* driver;
+    int desk_w, desk_h;
+    bool full;      // opens full screen by itself
+    int scale;      // then at this whole multiple
+    int x, y;       // with this corner
+};
+
+const ScreenCase SCREENS[] = {
+    {"fbcon", 320, 240, true, 1, 0, 0},
+    {"fbcon", 640, 480, true, 2, 0, 0},
+    {"fbcon", 800, 480, true, 2, 80, 0},  // wide handheld screens: centred
+    {"kmsdrm", 1280, 720, true, 3, 160, 0},
+    {"directfb", 0, 0, true, 0, 0, 0},    // size unknown: SDL picks the mode
+    {"x11", 320, 240, true, 1, 0, 0},     // a window system on a handheld's screen
+    {"x11", 640, 480, true, 2, 0, 0},     // a 2x window would not fit with its panels
+    {"X11", 1920, 1080, false, 0, 0, 0},
+    {"wayland", 1024, 768, false, 0, 0, 0},
+    {"x11", 0, 0, false, 0, 0, 0},
+    {"dummy", 0, 0, false, 0, 0, 0},
+};
+
+TEST(Handheld, SmallOrWindowlessScreensOpenFullScreenAtTheLargestWholeMultiple)
+{
+    for (const auto& c : SCREENS) {
+        SCOPED_TRACE(std::string(c.driver) + " " + std::to_string(c.desk_w) + "x" + std::to_string(c.desk_h));
+        EXPECT_EQ(starts_fullscreen(c.driver, W, H, c.desk_w, c.desk_h), c.full);
+        if (c.full && c.desk_w > 0) {
+            const Placement at = fullscreen_placement(W, H, c.desk_w, c.desk_h);
+            EXPECT_EQ(at.scale, c.scale);
+            EXPECT_EQ(at.x, c.x);
+            EXPECT_EQ(at.y, c.y);
+        }
+    }
+}
+
+// Key names are SDL's, known once its video has started.
+class HandheldKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        input_reset();
+        input_clear_key_map();
+    }
+    void TearDown() override
+    {
+        input_clear_key_map();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // The console button a press of key becomes, or -1.
+    static int button_of(SDLKey key)
+    {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        input_translate(&e);
+        return e.type == SDL_JOYBUTTONDOWN ? e.jbutton.button : -1;
+    }
+
+    static uint32_t mask_of(SDLKey key)
+    {
+        std::vector<Uint8> keys(SDLK_LAST, 0);
+        keys[key] = 1;
+        return input_mask(keys.data(), static_cast<int>(keys.size()), KMOD_NONE);
+    }
+};
+
+TEST_F(HandheldKeys, DefaultsServeAKeyboardMappedHandheld)
+{
+    // A = Left Ctrl and X = Space confirm, Start = Return, Select = Escape.
+    EXPECT_EQ(button_of(SDLK_LCTRL), BTN_CONFIRM);
+    EXPECT_EQ(button_of(SDLK_SPACE), BTN_CONFIRM);
+    EXPECT_EQ(button_of(SDLK_RETURN), BTN_START);
+    EXPECT_EQ(button_of(SDLK_ESCAPE), BTN_EXIT);
+    EXPECT_EQ(mask_of(SDLK_LCTRL), 1u << BTN_CONFIRM);
+}
+
+TEST_F(HandheldKeys, PlayersKeysReplaceTheDefaultMeaningOfTheKeysTheyName)
+{
+    ASSERT_TRUE(input_set_key_map("confirm=Return, start = left alt,exit=BACKSPACE,up=w"));
+    EXPECT_EQ(button_of(SDLK_RETURN), BTN_CONFIRM);
+    EXPECT_EQ(button_of(SDLK_LALT), BTN_START);
+    EXPECT_EQ(button_of(SDLK_BACKSPACE), BTN_EXIT);
+    EXPECT_EQ(button_of(SDLK_w), 0);
+    EXPECT_EQ(mask_of(SDLK_RETURN), 1u << BTN_CONFIRM);
+    EXPECT_EQ(mask_of(SDLK_w), 1u << 0);
+    // Keys not named keep their meaning.
+    EXPECT_EQ(button_of(SDLK_ESCAPE), BTN_EXIT);
+    EXPECT_EQ(button_of(SDLK_UP), 0);
+    input_clear_key_map();
+    EXPECT_EQ(button_of(SDLK_RETURN), BTN_START);
+    EXPECT_EQ(button_of(SDLK_w), -1);
+}
+
+TEST_F(HandheldKeys, TextNotUnderstoodChangesNothing)
+{
+    ASSERT_TRUE(input_set_key_map("confirm=tab"));
+    const char* bad[] = {
+        "jump=space",                 // no such control
+        "confirm=spacebar",           // no such key
+        "confirm",                    // no key
+        "=space",                     // no control
+        "confirm=",                   // empty key
+        "confirm=tab,,start=return",  // empty entry
+        "confirm=a,confirm=b,confirm=c,confirm=d,confirm=e,confirm=f,confirm=g,confirm=h,"
+        "confirm=i,confirm=j,confirm=k,confirm=l,confirm=m,confirm=n,confirm=o,confirm=p,confirm=q",  // 17
+        "confirm=$(reboot)",
+        "confirm=../../etc/passwd",
+    };
+    for (const char* text : bad) {
+        EXPECT_FALSE(input_set_key_map(text)) << text;
+        EXPECT_EQ(button_of(SDLK_TAB), BTN_CONFIRM) << text;
+        EXPECT_EQ(button_of(SDLK_SPACE), BTN_CONFIRM) << text;
+    }
+    EXPECT_TRUE(input_set_key_map(""));  // no keys of the player's: defaults only
+    EXPECT_EQ(button_of(SDLK_TAB), -1);
+}
+
+}  // namespace
