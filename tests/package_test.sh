@@ -48,12 +48,10 @@ done
 
 # The game has no options and waits for the player: alive after a few
 # seconds (timeout's status 124) means it started up; anything else failed.
-case "$arch" in
-    armhf | armel) emulator="qemu-arm -L $sysroot" ;;
-    arm64) emulator="qemu-aarch64 -L $sysroot" ;;
-    s390x) emulator="qemu-s390x -L $sysroot" ;;
-    *) emulator="" ;;
-esac
+emulator=""
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    emulator="$(sh "$tools/cross_arch.sh" "$arch" | cut -d' ' -f3) -L $sysroot"
+fi
 status=0
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 8 $emulator "$game" >"$root/run.log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "installed game ended with status $status: $(cat "$root/run.log")"

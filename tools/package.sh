@@ -18,15 +18,11 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package: no project version in $build" >&2; exit 1; }
 
-case "$arch" in
-    armhf) triplet=arm-linux-gnueabihf ;;
-    armel) triplet=arm-linux-gnueabi ;;
-    arm64) triplet=aarch64-linux-gnu ;;
-    s390x) triplet=s390x-linux-gnu ;;
-    *) triplet="" ;;
-esac
+# The host's strip, or the cross build's.
 strip=strip
-[ -n "$triplet" ] && strip=$triplet-strip
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    strip=$(sh "$src/tools/cross_arch.sh" "$arch" | cut -d' ' -f1)-strip
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -22,13 +22,7 @@ case "$1" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-dev" ;;
     package) PACKAGES="$PACKAGES dpkg-dev lintian" ;;
     cross)
-        case "$2" in
-            armhf) triplet=arm-linux-gnueabihf ;;
-            armel) triplet=arm-linux-gnueabi ;;
-            arm64) triplet=aarch64-linux-gnu ;;
-            s390x) triplet=s390x-linux-gnu ;;
-            *) echo "setup: no cross build for '$2' (armhf, arm64, armel, s390x)" >&2; exit 1 ;;
-        esac
+        triplet=$(sh "$(dirname "$0")/cross_arch.sh" "$2" | cut -d' ' -f1)
         PACKAGES="$PACKAGES g++-$triplet qemu-user dpkg-dev lintian" ;;
 esac
 
