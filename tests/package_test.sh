@@ -32,7 +32,9 @@ trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : > "$root/var/lib/dpkg/status"
 : > "$root/var/lib/dpkg/available"
-dpkg_root() { dpkg --root="$root" --log=/dev/null "$@"; }
+not_root=""
+[ "$(id -u)" = 0 ] || not_root="--force-not-root"
+dpkg_root() { dpkg --root="$root" --log=/dev/null $not_root "$@"; }
 [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg_root --add-architecture "$arch"
 
 # The root is empty, so its dependencies are not there: dpkg is told to go on.
