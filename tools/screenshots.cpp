@@ -1,6 +1,7 @@
 // Draws every screen of the game through the real code on a headless display
 // and writes each one as a PNG file, for reviewing the layouts.
 // Usage: pelk_screenshots [folder]   (default "screenshots")
+//        pelk_screenshots --levels folder   every level as play starts, level-NN.png
 #include "png.h"
 #include "scripted.h"
 
@@ -121,16 +122,33 @@ void shoot_play(const std::string& name, int level, int difficulty, size_t moves
 
 }  // namespace
 
+// Each level on its first play frame, easy tiles, for the level guide.
+void shoot_levels()
+{
+    constexpr int FIRST_PLAY_FRAME = 45;  // the banner, confirmed at frame 1, has gone
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        char name[16];
+        std::snprintf(name, sizeof name, "level-%02d", level);
+        shoot_play(name, level, 1, 0, FIRST_PLAY_FRAME);
+    }
+}
+
 int main(int argc, char* argv[])
 {
+    const bool levels_only = argc > 2 && std::string(argv[1]) == "--levels";
     if (argc > 1) {
-        folder = argv[1];
+        folder = argv[levels_only ? 2 : 1];
     }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     script_reset();
     startup();
+    if (levels_only) {
+        shoot_levels();
+        freestuff();
+        return failures == 0 ? 0 : 1;
+    }
 
     const auto nothing = [] {};
     shoot("01-notice", 1, nothing, start_screen);

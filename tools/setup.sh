@@ -14,7 +14,7 @@ PACKAGES="$PACKAGES python3 x11-apps"
 # The picture generator reads letter outlines with FreeType from the DejaVu
 # fonts (Bitstream Vera licence with public-domain changes; the math font
 # under the GUST Font License), both free to render into pictures.
-PACKAGES="$PACKAGES libfreetype-dev fonts-dejavu-core fonts-dejavu-extra"
+PACKAGES="$PACKAGES libfreetype-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra"
 
 if [ "$1" = fuzz ]; then
     PACKAGES="$PACKAGES clang libclang-rt-dev"

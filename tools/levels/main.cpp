@@ -4,6 +4,9 @@
 //   solve [LEVEL...] [--seconds N] search for a way to clear, and count the traps
 //                                  along the stored solution
 //   dump                           every level as text, for review and outside tools
+//   analyse [LEVEL...] [--tries N] [--markdown]
+//                                  puzzle measures of each level (see analyse_help)
+#include "analyse.h"
 #include "game/engine.h"
 #include "game/field.h"
 #include "map_data.h"
@@ -356,8 +359,87 @@ int solve(const std::vector<int>& wanted, double seconds)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N]\n");
+    std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N]\n"
+                         "       pelk_levels analyse [LEVEL...] [--tries N] [--markdown] | analyse --help\n");
     return 2;
+}
+
+constexpr const char* ANALYSE_HELP = R"(pelk_levels analyse [LEVEL...] [--tries N] [--markdown]
+
+Puzzle measures of each level (all levels when none is named), played with
+the engine's own step functions at the fastest pace. Columns:
+
+  moves      moves of the stored route.
+  forced     route moves where only one move neither falls nor is refused.
+  decide     route moves with several such options of which only the
+             route's own move keeps the level clearable.
+  free       route moves where several options keep it clearable.
+  open       route moves with several options, some of them undecided.
+  traps      the other options along the route that lose the level:
+    seen     right after the move a remaining tile is cut off from the
+             figure, a dead end is left behind a tile that crumbles on the
+             way in, or no permanent floor to end on is left within reach;
+    deep     the level is lost, but only a search shows it;
+    open     the search ran out of budget (counted neither as trap nor win);
+    deepest  the longest line of moves a player can still make after a
+             deep trap before the loss shows as above.
+  careful    wins out of N seeded tries (--tries, default 200) of the careful
+             player, who never makes a move after which the loss shows as
+             above, prefers a move that ends on a crumbling tile, then the
+             one whose cell offers the fewest moves on, and draws among
+             equals. A try that takes more than four moves per tile and 200
+             more is lost.
+  without    whether the level can still be cleared without a special kind
+             it has: arrows, one-way (vertical and horizontal) tiles,
+             teleporter cells (their cells taken away), or doubles (treated
+             as singles). "needed": it cannot; "SKIP": it can; "?": the
+             search ran out of budget; "-": the level has none.
+  s/move     seconds of countdown per move of the route.
+  run s      seconds this level's analysis took.
+
+The searches are exact: they prune only states that cannot be cleared and
+stop at a fixed budget of states, so every run gives the same table. For
+the two halves of the catalogue the tool prints the rank correlation of
+the careful player's failures and of the decisions with the level number.
+--markdown prints the table for docs/levels.md.
+)";
+
+int analyse(int argc, char** argv)
+{
+    std::vector<int> wanted;
+    int tries = DEFAULT_TRIES;
+    bool markdown = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s", ANALYSE_HELP);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--tries") == 0 && i + 1 < argc) {
+            tries = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--markdown") == 0) {
+            markdown = true;
+        } else {
+            const int level = std::atoi(argv[i]);
+            if (level < 1 || level > LEVEL_COUNT) {
+                return usage();
+            }
+            wanted.push_back(level);
+        }
+    }
+    if (wanted.empty()) {
+        for (int level = 1; level <= LEVEL_COUNT; ++level) {
+            wanted.push_back(level);
+        }
+    }
+    std::vector<Measures> all;
+    for (int level : wanted) {
+        all.push_back(analyse_level(level, tries));
+        if (!markdown) {
+            std::fprintf(stderr, "level %d: %.1f s\n", level, all.back().run_seconds);
+        }
+    }
+    print_measures(all, markdown);
+    return 0;
 }
 
 }  // namespace
@@ -373,6 +455,9 @@ int main(int argc, char** argv)
     }
     if (command == "dump") {
         return dump_all();
+    }
+    if (command == "analyse") {
+        return analyse(argc, argv);
     }
     if (command == "solve") {
         std::vector<int> wanted;

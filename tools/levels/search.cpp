@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,11 +23,16 @@ uint64_t zobrist[MAP_ROWS][MAP_COLS][KIND_COUNT][3];
 uint64_t zobrist_fig[MAP_ROWS][MAP_COLS];
 bool zobrist_ready = false;
 
-std::unordered_set<uint64_t> dead;      // states from which no clear exists
+// States from which no clear exists, each with the longest line of moves
+// that goes on from it before the loss shows (see SearchResult::height).
+std::unordered_map<uint64_t, int> dead;
+std::unordered_set<uint64_t> wins;      // states known to be clearable (exact search only)
 std::unordered_set<uint64_t> on_path;   // states on the current line of search
 std::vector<SimSnapshot> stack;         // one snapshot per depth
 Clock::time_point deadline;
+long node_limit = 0;                    // 0: no limit on states
 bool out_of_time = false;
+bool use_wins = false;
 long nodes = 0;
 std::mt19937 rng;
 
@@ -111,24 +118,35 @@ int weight(int dir)
 // back to a state it had already passed; such a state is not remembered as dead.
 enum Found { CLEAR, NONE_BELOW, CUT, TIMED_OUT };
 
-Found dfs(std::string& path, size_t depth)
+// `height` returns, for a state with no clear below, the longest line of moves
+// from it before hopeless() shows the loss or no move is left.
+Found dfs(std::string& path, size_t depth, int& height)
 {
+    height = 0;
     if ((++nodes & 1023) == 0 && Clock::now() > deadline) {
+        out_of_time = true;
+    }
+    if (node_limit != 0 && nodes > node_limit) {
         out_of_time = true;
     }
     if (out_of_time) {
         return TIMED_OUT;
     }
     const uint64_t h = state_hash();
-    if (dead.count(h) != 0) {
+    const auto known = dead.find(h);
+    if (known != dead.end()) {
+        height = known->second;
         return NONE_BELOW;
+    }
+    if (use_wins && wins.count(h) != 0) {
+        return CLEAR;
     }
     if (on_path.count(h) != 0) {
         return CUT;
     }
     if (hopeless()) {
         if (dead.size() < MEMO_LIMIT) {
-            dead.insert(h);
+            dead.emplace(h, 0);
         }
         return NONE_BELOW;
     }
@@ -162,14 +180,16 @@ Found dfs(std::string& path, size_t depth)
         const int outcome = sim_move(options[i].dir);
         path.push_back(letter_of_dir(options[i].dir));
         Found below = NONE_BELOW;
+        int below_height = -1;  // a move that falls is no line at all
         if (outcome == OUTCOME_DONE) {
             below = CLEAR;
         } else if (outcome == OUTCOME_NONE) {
-            below = dfs(path, depth + 1);
+            below = dfs(path, depth + 1, below_height);
         }
         if (below != CLEAR) {
             path.pop_back();
         }
+        height = std::max(height, below_height + 1);
         if (below == CLEAR || below == TIMED_OUT || (below == CUT && found == NONE_BELOW)) {
             found = below;
         }
@@ -177,51 +197,53 @@ Found dfs(std::string& path, size_t depth)
     }
     on_path.erase(h);
     if (found == NONE_BELOW && dead.size() < MEMO_LIMIT) {
-        dead.insert(h);
+        dead.emplace(h, height);
+    }
+    if (found == CLEAR && use_wins && wins.size() < MEMO_LIMIT) {
+        wins.insert(h);
     }
     return found;
 }
 
 }  // namespace
 
-bool hopeless()
+namespace {
+
+int patch[MAP_ROWS][MAP_COLS];  // patch number of each floor cell, 0 for none
+
+// Labels with `label` every floor cell joined to (col, row) by neighbours or
+// the teleporter pair, not crossing `gone_col`, `gone_row`; true when the
+// patch holds permanent floor.
+bool label_patch(int col, int row, int label, int gone_col, int gone_row)
 {
-    // Every crumbling tile must lie in the figure's patch of floor
-    // (teleporter cells join theirs), and so must some permanent floor to end on.
-    static bool seen[MAP_ROWS][MAP_COLS];
     static int queue[PLAY_ROWS * PLAY_COLS][2];
-    for (auto& row : seen) {
-        for (bool& s : row) {
-            s = false;
-        }
-    }
     int head = 0;
     int tail = 0;
     bool ending = false;
-    seen[fig_row][fig_col] = true;
-    queue[tail][0] = fig_col;
-    queue[tail][1] = fig_row;
+    patch[row][col] = label;
+    queue[tail][0] = col;
+    queue[tail][1] = row;
     ++tail;
     while (head < tail) {
-        const int col = queue[head][0];
-        const int row = queue[head][1];
+        const int c0 = queue[head][0];
+        const int r0 = queue[head][1];
         ++head;
-        if (permanent(Map[row][col].kind)) {
+        if (permanent(Map[r0][c0].kind)) {
             ending = true;
         }
         int next[5][2];
         int n = 0;
         for (int dir : DIRS) {
-            next[n][0] = col;
-            next[n][1] = row;
+            next[n][0] = c0;
+            next[n][1] = r0;
             step_cell(dir, next[n][0], next[n][1]);
             ++n;
         }
-        if (col == MapData.tele1_x && row == MapData.tele1_y) {
+        if (c0 == MapData.tele1_x && r0 == MapData.tele1_y) {
             next[n][0] = MapData.tele2_x;
             next[n][1] = MapData.tele2_y;
             ++n;
-        } else if (col == MapData.tele2_x && row == MapData.tele2_y) {
+        } else if (c0 == MapData.tele2_x && r0 == MapData.tele2_y) {
             next[n][0] = MapData.tele1_x;
             next[n][1] = MapData.tele1_y;
             ++n;
@@ -229,29 +251,56 @@ bool hopeless()
         for (int i = 0; i < n; ++i) {
             const int c = next[i][0];
             const int r = next[i][1];
-            if (!seen[r][c] && Map[r][c].kind != KIND_HOLE) {
-                seen[r][c] = true;
+            if (patch[r][c] == 0 && Map[r][c].kind != KIND_HOLE && !(c == gone_col && r == gone_row)) {
+                patch[r][c] = label;
                 queue[tail][0] = c;
                 queue[tail][1] = r;
                 ++tail;
             }
         }
     }
-    if (!ending) {
-        return true;
+    return ending;
+}
+
+}  // namespace
+
+bool hopeless()
+{
+    // Every crumbling tile must lie in one patch of floor with the figure
+    // (teleporter cells join theirs), and so must some permanent floor to
+    // end on. A single tile under the figure is gone once it steps off, so
+    // then the figure's patch is the one neighbouring patch it steps into.
+    std::memset(patch, 0, sizeof patch);
+    const bool leaving_single = Map[fig_row][fig_col].kind == KIND_SINGLE;
+    bool ending[5] = {};
+    int labels = 0;
+    if (leaving_single) {
+        patch[fig_row][fig_col] = -1;
+        for (int dir : DIRS) {
+            int c = fig_col;
+            int r = fig_row;
+            step_cell(dir, c, r);
+            if (patch[r][c] == 0 && Map[r][c].kind != KIND_HOLE) {
+                ++labels;
+                ending[labels] = label_patch(c, r, labels, fig_col, fig_row);
+            }
+        }
+    } else {
+        labels = 1;
+        ending[1] = label_patch(fig_col, fig_row, 1, 0, 0);
     }
+    // The patch every remaining tile must share; 0 while none has been met.
+    int shared = 0;
     for (int row = 1; row <= PLAY_ROWS; ++row) {
         for (int col = 1; col <= PLAY_COLS; ++col) {
             const int kind = Map[row][col].kind;
-            if (!crumbling(kind)) {
+            if (!crumbling(kind) || (col == fig_col && row == fig_row)) {
                 continue;
             }
-            if (!seen[row][col]) {
+            if (patch[row][col] <= 0 || (shared != 0 && patch[row][col] != shared)) {
                 return true;
             }
-            if (col == fig_col && row == fig_row) {
-                continue;
-            }
+            shared = patch[row][col];
             // A dead end behind a crumbling tile: the way in is gone when
             // the figure needs it to come out.
             int oc = 0;
@@ -264,7 +313,15 @@ bool hopeless()
             }
         }
     }
-    return false;
+    if (shared != 0) {
+        return !ending[shared];
+    }
+    for (int label = 1; label <= labels; ++label) {
+        if (ending[label]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 SearchResult search_clear(double seconds)
@@ -275,6 +332,8 @@ SearchResult search_clear(double seconds)
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     dead.clear();
     nodes = 0;
+    node_limit = 0;
+    use_wins = false;
     // Restarts with fresh tie-breaks and a growing share of the budget; the
     // dead states found so far stay proven.
     double slice = seconds / 16;
@@ -285,7 +344,8 @@ SearchResult search_clear(double seconds)
         deadline = std::min(end, Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                     std::chrono::duration<double>(slice)));
         std::string path;
-        const Found f = dfs(path, 0);
+        int height = 0;
+        const Found f = dfs(path, 0, height);
         const SearchVerdict v = f == CLEAR ? FOUND : f == TIMED_OUT ? UNKNOWN : DEAD;
         if (v != UNKNOWN || Clock::now() >= end) {
             result.verdict = v;
@@ -295,6 +355,42 @@ SearchResult search_clear(double seconds)
             break;
         }
         slice *= 2;
+    }
+    result.nodes = nodes;
+    return result;
+}
+
+void search_forget()
+{
+    init_zobrist();
+    dead.clear();
+    wins.clear();
+}
+
+void search_note_win()
+{
+    init_zobrist();
+    wins.insert(state_hash());
+}
+
+SearchResult search_exact(long max_states)
+{
+    init_zobrist();
+    SearchResult result;
+    nodes = 0;
+    node_limit = max_states;
+    use_wins = true;
+    deadline = Clock::time_point::max();
+    out_of_time = false;
+    on_path.clear();
+    rng.seed(1);
+    std::string path;
+    int height = 0;
+    const Found f = dfs(path, 0, height);
+    // At the top a line that came back to a state it had passed adds nothing.
+    result.verdict = f == CLEAR ? FOUND : f == TIMED_OUT ? UNKNOWN : DEAD;
+    if (result.verdict == DEAD) {
+        result.height = height;
     }
     result.nodes = nodes;
     return result;
