@@ -5,7 +5,7 @@ ASAN_BUILD := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build build-asan run test bench assets contact-sheet levels-dump clean screenshots
+.PHONY: all setup build build-asan run test bench assets contact-sheet levels-dump levels-doc clean screenshots
 
 all: build
 
@@ -40,6 +40,12 @@ contact-sheet: build
 screenshots: build
 	./$(BUILD)/tools/pelk_screenshots screenshots >/dev/null
 	@echo "wrote screenshots/"
+
+# The level guide docs/levels.md: every level's picture, hint and measures.
+levels-doc: build
+	./$(BUILD)/tools/pelk_screenshots --levels docs/levels >/dev/null
+	./$(BUILD)/tools/pelk_levels guide src/levels.inc > docs/levels.md
+	@echo "wrote docs/levels.md"
 
 # Every level as text (layout, start, teleporters, stored solution), for review.
 levels-dump: build

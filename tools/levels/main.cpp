@@ -5,10 +5,12 @@
 //                                  along the stored solution
 //   dump                           every level as text, for review and outside tools
 //   analyse [LEVEL...] [--tries N] [--markdown]
-//                                  puzzle measures of each level (see analyse_help)
+//                                  puzzle measures of each level (analyse --help)
+//   guide CATALOGUE                the level guide in markdown (docs/levels.md)
 #include "analyse.h"
 #include "game/engine.h"
 #include "game/field.h"
+#include "guide.h"
 #include "map_data.h"
 #include "search.h"
 #include "sim.h"
@@ -360,7 +362,8 @@ int solve(const std::vector<int>& wanted, double seconds)
 int usage()
 {
     std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N]\n"
-                         "       pelk_levels analyse [LEVEL...] [--tries N] [--markdown] | analyse --help\n");
+                         "       pelk_levels analyse [LEVEL...] [--tries N] [--markdown] | analyse --help\n"
+                         "       pelk_levels guide src/levels.inc\n");
     return 2;
 }
 
@@ -458,6 +461,9 @@ int main(int argc, char** argv)
     }
     if (command == "analyse") {
         return analyse(argc, argv);
+    }
+    if (command == "guide" && argc == 3) {
+        return print_guide(argv[2], DEFAULT_TRIES);
     }
     if (command == "solve") {
         std::vector<int> wanted;

@@ -209,53 +209,41 @@ Found dfs(std::string& path, size_t depth, int& height)
 
 namespace {
 
-int patch[MAP_ROWS][MAP_COLS];  // patch number of each floor cell, 0 for none
+int patch[MAP_ROWS * MAP_COLS];  // patch number of each floor cell by row * MAP_COLS + col, 0 for none
+constexpr int STEPS[4] = {-MAP_COLS, MAP_COLS, -1, 1};  // neighbours; the border ring keeps them inside
 
-// Labels with `label` every floor cell joined to (col, row) by neighbours or
-// the teleporter pair, not crossing `gone_col`, `gone_row`; true when the
-// patch holds permanent floor.
-bool label_patch(int col, int row, int label, int gone_col, int gone_row)
+// Labels with `label` every floor cell joined to cell `start` by neighbours
+// or the teleporter pair; true when the patch holds permanent floor. A cell
+// that must not be crossed carries -1 beforehand.
+bool label_patch(int start, int label)
 {
-    static int queue[PLAY_ROWS * PLAY_COLS][2];
+    static int queue[MAP_ROWS * MAP_COLS];
+    const int tele1 = MapData.tele1_y * MAP_COLS + MapData.tele1_x;
+    const int tele2 = MapData.tele2_y * MAP_COLS + MapData.tele2_x;
+    const bool teleporters = MapData.tele1_x != 0;
+    const Cell* cells = &Map[0][0];
     int head = 0;
     int tail = 0;
     bool ending = false;
-    patch[row][col] = label;
-    queue[tail][0] = col;
-    queue[tail][1] = row;
-    ++tail;
+    patch[start] = label;
+    queue[tail++] = start;
     while (head < tail) {
-        const int c0 = queue[head][0];
-        const int r0 = queue[head][1];
-        ++head;
-        if (permanent(Map[r0][c0].kind)) {
+        const int at = queue[head++];
+        if (permanent(cells[at].kind)) {
             ending = true;
         }
-        int next[5][2];
-        int n = 0;
-        for (int dir : DIRS) {
-            next[n][0] = c0;
-            next[n][1] = r0;
-            step_cell(dir, next[n][0], next[n][1]);
-            ++n;
+        for (int step : STEPS) {
+            const int next = at + step;
+            if (patch[next] == 0 && cells[next].kind != KIND_HOLE) {
+                patch[next] = label;
+                queue[tail++] = next;
+            }
         }
-        if (c0 == MapData.tele1_x && r0 == MapData.tele1_y) {
-            next[n][0] = MapData.tele2_x;
-            next[n][1] = MapData.tele2_y;
-            ++n;
-        } else if (c0 == MapData.tele2_x && r0 == MapData.tele2_y) {
-            next[n][0] = MapData.tele1_x;
-            next[n][1] = MapData.tele1_y;
-            ++n;
-        }
-        for (int i = 0; i < n; ++i) {
-            const int c = next[i][0];
-            const int r = next[i][1];
-            if (patch[r][c] == 0 && Map[r][c].kind != KIND_HOLE && !(c == gone_col && r == gone_row)) {
-                patch[r][c] = label;
-                queue[tail][0] = c;
-                queue[tail][1] = r;
-                ++tail;
+        if (teleporters && (at == tele1 || at == tele2)) {
+            const int next = at == tele1 ? tele2 : tele1;
+            if (patch[next] == 0 && cells[next].kind != KIND_HOLE) {
+                patch[next] = label;
+                queue[tail++] = next;
             }
         }
     }
@@ -271,23 +259,20 @@ bool hopeless()
     // end on. A single tile under the figure is gone once it steps off, so
     // then the figure's patch is the one neighbouring patch it steps into.
     std::memset(patch, 0, sizeof patch);
-    const bool leaving_single = Map[fig_row][fig_col].kind == KIND_SINGLE;
+    const int figure = fig_row * MAP_COLS + fig_col;
     bool ending[5] = {};
     int labels = 0;
-    if (leaving_single) {
-        patch[fig_row][fig_col] = -1;
-        for (int dir : DIRS) {
-            int c = fig_col;
-            int r = fig_row;
-            step_cell(dir, c, r);
-            if (patch[r][c] == 0 && Map[r][c].kind != KIND_HOLE) {
+    if (Map[fig_row][fig_col].kind == KIND_SINGLE) {
+        patch[figure] = -1;
+        for (int step : STEPS) {
+            if (patch[figure + step] == 0 && (&Map[0][0])[figure + step].kind != KIND_HOLE) {
                 ++labels;
-                ending[labels] = label_patch(c, r, labels, fig_col, fig_row);
+                ending[labels] = label_patch(figure + step, labels);
             }
         }
     } else {
         labels = 1;
-        ending[1] = label_patch(fig_col, fig_row, 1, 0, 0);
+        ending[1] = label_patch(figure, 1);
     }
     // The patch every remaining tile must share; 0 while none has been met.
     int shared = 0;
@@ -297,10 +282,11 @@ bool hopeless()
             if (!crumbling(kind) || (col == fig_col && row == fig_row)) {
                 continue;
             }
-            if (patch[row][col] <= 0 || (shared != 0 && patch[row][col] != shared)) {
+            const int label = patch[row * MAP_COLS + col];
+            if (label <= 0 || (shared != 0 && label != shared)) {
                 return true;
             }
-            shared = patch[row][col];
+            shared = label;
             // A dead end behind a crumbling tile: the way in is gone when
             // the figure needs it to come out.
             int oc = 0;
