@@ -367,6 +367,27 @@ int usage()
     return 2;
 }
 
+// Adds the level an argument names; false when it names none.
+bool add_level(const char* arg, std::vector<int>& wanted)
+{
+    const int level = std::atoi(arg);
+    if (level < 1 || level > LEVEL_COUNT) {
+        return false;
+    }
+    wanted.push_back(level);
+    return true;
+}
+
+// No level named means every level.
+void all_when_none(std::vector<int>& wanted)
+{
+    if (wanted.empty()) {
+        for (int level = 1; level <= LEVEL_COUNT; ++level) {
+            wanted.push_back(level);
+        }
+    }
+}
+
 constexpr const char* ANALYSE_HELP = R"(pelk_levels analyse [LEVEL...] [--tries N] [--markdown]
 
 Puzzle measures of each level (all levels when none is named), played with
@@ -421,19 +442,11 @@ int analyse(int argc, char** argv)
             tries = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--markdown") == 0) {
             markdown = true;
-        } else {
-            const int level = std::atoi(argv[i]);
-            if (level < 1 || level > LEVEL_COUNT) {
-                return usage();
-            }
-            wanted.push_back(level);
+        } else if (!add_level(argv[i], wanted)) {
+            return usage();
         }
     }
-    if (wanted.empty()) {
-        for (int level = 1; level <= LEVEL_COUNT; ++level) {
-            wanted.push_back(level);
-        }
-    }
+    all_when_none(wanted);
     std::vector<Measures> all;
     for (int level : wanted) {
         all.push_back(analyse_level(level, tries));
@@ -471,19 +484,11 @@ int main(int argc, char** argv)
         for (int i = 2; i < argc; ++i) {
             if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
                 seconds = std::atof(argv[++i]);
-            } else {
-                const int level = std::atoi(argv[i]);
-                if (level < 1 || level > LEVEL_COUNT) {
-                    return usage();
-                }
-                wanted.push_back(level);
+            } else if (!add_level(argv[i], wanted)) {
+                return usage();
             }
         }
-        if (wanted.empty()) {
-            for (int level = 1; level <= LEVEL_COUNT; ++level) {
-                wanted.push_back(level);
-            }
-        }
+        all_when_none(wanted);
         return solve(wanted, seconds);
     }
     return usage();
