@@ -406,7 +406,9 @@ the engine's own step functions at the fastest pace. Columns:
     deep     the level is lost, but only a search shows it;
     open     the search ran out of budget (counted neither as trap nor win);
     deepest  the longest line of moves a player can still make after a
-             deep trap before the loss shows as above.
+             deep trap before the loss shows as above, or a tile (or every
+             permanent cell) lies beyond the moves that one-way tiles,
+             arrows and teleporters allow from where the figure stands.
   careful    wins out of N seeded tries (--tries, default 200) of the careful
              player, who never makes a move after which the loss shows as
              above, prefers a move that ends on a crumbling tile, then the

@@ -114,12 +114,14 @@ int weight(int dir)
     return (crumbling(kind) ? 0 : 100) + exits * 4 + static_cast<int>(rng() % 4);
 }
 
+bool out_of_reach();
+
 // CUT: no clear below here along this line, but only because the line came
 // back to a state it had already passed; such a state is not remembered as dead.
 enum Found { CLEAR, NONE_BELOW, CUT, TIMED_OUT };
 
 // `height` returns, for a state with no clear below, the longest line of moves
-// from it before hopeless() shows the loss or no move is left.
+// from it before hopeless() or out_of_reach() shows the loss or no move is left.
 Found dfs(std::string& path, size_t depth, int& height)
 {
     height = 0;
@@ -144,7 +146,9 @@ Found dfs(std::string& path, size_t depth, int& height)
     if (on_path.count(h) != 0) {
         return CUT;
     }
-    if (hopeless()) {
+    // The second test sees more than a player does at a glance, so the search
+    // only uses it to stop early.
+    if (hopeless() || out_of_reach()) {
         if (dead.size() < MEMO_LIMIT) {
             dead.emplace(h, 0);
         }
@@ -248,6 +252,73 @@ bool label_patch(int start, int label)
         }
     }
     return ending;
+}
+
+// Where the figure comes to rest after it arrives on cell `at`: teleporters
+// send it on and arrows push it, with no checks, until it lands elsewhere.
+// -1 when it falls or the pushes go round for ever.
+int resting_cell(int at)
+{
+    const Cell* cells = &Map[0][0];
+    const int tele1 = MapData.tele1_y * MAP_COLS + MapData.tele1_x;
+    const int tele2 = MapData.tele2_y * MAP_COLS + MapData.tele2_x;
+    for (int pushes = 0; pushes <= PLAY_ROWS * PLAY_COLS; ++pushes) {
+        if (MapData.tele1_x != 0 && (at == tele1 || at == tele2)) {
+            at = at == tele1 ? tele2 : tele1;
+        }
+        const int kind = cells[at].kind;
+        if (kind == KIND_HOLE) {
+            return -1;
+        }
+        if (kind < KIND_UP || kind > KIND_RIGHT) {
+            return at;
+        }
+        at += STEPS[kind - KIND_UP];  // up, down, left, right, as the arrows' kinds run
+    }
+    return -1;
+}
+
+// True when a remaining crumbling tile, or every permanent cell, lies beyond
+// the moves the figure can make: one-way tiles, arrows and the teleporters
+// followed as the engine plays them, tiles that crumble on the way ignored.
+bool out_of_reach()
+{
+    static bool seen[MAP_ROWS * MAP_COLS];
+    static int queue[MAP_ROWS * MAP_COLS];
+    std::memset(seen, 0, sizeof seen);
+    const Cell* cells = &Map[0][0];
+    const int figure = fig_row * MAP_COLS + fig_col;
+    int head = 0;
+    int tail = 0;
+    bool ending = false;
+    seen[figure] = true;
+    queue[tail++] = figure;
+    while (head < tail) {
+        const int at = queue[head++];
+        if (permanent(cells[at].kind)) {
+            ending = true;
+        }
+        for (int d = 0; d < 4; ++d) {
+            const int to = at + STEPS[d];
+            if (cells[to].kind == KIND_HOLE || !move_allowed(cells[at].kind, cells[to].kind, DIRS[d])) {
+                continue;
+            }
+            const int rest = resting_cell(to);
+            if (rest >= 0 && !seen[rest]) {
+                seen[rest] = true;
+                queue[tail++] = rest;
+            }
+        }
+    }
+    if (!ending) {
+        return true;
+    }
+    for (int at = 0; at < MAP_ROWS * MAP_COLS; ++at) {
+        if (crumbling(cells[at].kind) && !seen[at]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace

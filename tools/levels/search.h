@@ -10,8 +10,9 @@ struct SearchResult {
     SearchVerdict verdict = UNKNOWN;
     std::string moves;  // when FOUND: the moves from the state searched
     long nodes = 0;
-    int height = 0;     // when DEAD: the longest line of moves from the state
-                        // before hopeless() shows the loss or no move is left
+    int height = 0;     // when DEAD: the longest line of moves from the state before
+                        // the loss shows (hopeless(), or no tile left within the
+                        // moves one-way tiles, arrows and teleporters allow)
 };
 
 // Searches from the current idle state for at most `seconds`. The state is
