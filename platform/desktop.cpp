@@ -1,9 +1,9 @@
 // The desktop machine: keys and a gamepad stand in for the console's
 // controls, and the console's small screen is shown enlarged.
 //
-// The build links the game with --wrap for SDL_PollEvent, SDL_GetTicks,
-// SDL_SetVideoMode, SDL_Flip and SDL_Quit, so the game's own calls pass
-// through here while SDL's internal ones do not:
+// The build links the game with --wrap for the calls sdl_calls.def gives the
+// desktop (SDL_PollEvent, SDL_GetTicks, SDL_SetVideoMode, SDL_Flip, SDL_Quit),
+// so the game's own calls pass through here while SDL's internal ones do not:
 // - a key press or a gamepad event is handed to the game as the
 //   joystick-button-down event of the control it stands for;
 // - the game draws into a 320x240 picture of its own, and each flip scales it
@@ -14,6 +14,8 @@
 #include "desktop_view.h"
 #include "gfx.h"
 #include "gp2x.h"
+#include "pictures.h"
+#include "sdl_contract.h"
 #include "sound_thread.h"
 
 #include <SDL.h>
@@ -21,19 +23,6 @@
 
 #include <cstdlib>
 #include <cstring>
-
-extern "C" {
-int __real_SDL_PollEvent(SDL_Event* event);
-Uint32 __real_SDL_GetTicks(void);
-SDL_Surface* __real_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-int __real_SDL_Flip(SDL_Surface* surface);
-void __real_SDL_Quit(void);
-int __wrap_SDL_PollEvent(SDL_Event* event);
-Uint32 __wrap_SDL_GetTicks(void);
-SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-int __wrap_SDL_Flip(SDL_Surface* surface);
-void __wrap_SDL_Quit(void);
-}
 
 namespace {
 
@@ -56,7 +45,7 @@ void set_icon_and_title()
     icon = SDL_LoadBMP_RW(SDL_RWFromConstMem(gfx_icon, static_cast<int>(gfx_icon_size)), 1);
     if (icon != nullptr) {
         // White is the icon's background, as for the figure.
-        SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 255, 255, 255));
+        SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, KEY_WHITE.red, KEY_WHITE.green, KEY_WHITE.blue));
         SDL_WM_SetIcon(icon, nullptr);
     }
 }

@@ -1,7 +1,8 @@
 // The console services the game relies on: device start-up and shut-down,
 // the held-button mask of the pad, and the sound thread's callback.
-// Exactly one implementation is linked: desktop.cpp in the game,
-// scripted.cpp in the tests.
+// Exactly one machine implements them in a program: desktop.cpp in the
+// game, scripted.cpp in the tests, tools and benchmarks. A machine also takes
+// over some of the game's own SDL calls; sdl_calls.def lists which, and why.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,6 @@ constexpr uint32_t PAD_DOWN_RIGHT = 1u << 5;
 constexpr uint32_t PAD_RIGHT = 1u << 6;
 constexpr uint32_t PAD_UP_RIGHT = 1u << 7;
 constexpr uint32_t PAD_START = 1u << 8;
-constexpr uint32_t PAD_EXIT = 1u << 9;
 constexpr uint32_t PAD_BUTTON_13 = 1u << 13;
 
 // Joystick button numbers of the console's controls (button k = bit k).

@@ -2,23 +2,13 @@
 #include "scripted.h"
 
 #include "gp2x.h"
+#include "sdl_contract.h"
 #include "sound_thread.h"
 
 #include <deque>
 #include <map>
 #include <utility>
 #include <vector>
-
-extern "C" {
-Uint32 __wrap_SDL_GetTicks(void);
-void __wrap_SDL_Delay(Uint32 ms);
-int __wrap_SDL_PollEvent(SDL_Event* event);
-int __wrap_SDL_Flip(SDL_Surface* surface);
-SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-int __real_SDL_PollEvent(SDL_Event* event);
-int __real_SDL_Flip(SDL_Surface* surface);
-SDL_Surface* __real_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-}
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The scripted machine, for tests: a virtual clock and a script of presses
-// and held directions. Linked with --wrap for SDL_GetTicks, SDL_Delay,
-// SDL_PollEvent, SDL_Flip and SDL_SetVideoMode, so the game's own calls
-// come here while SDL itself keeps its real ones.
+// and held directions. Linked with --wrap for the calls sdl_calls.def gives
+// it (SDL_GetTicks, SDL_Delay, SDL_PollEvent, SDL_Flip, SDL_SetVideoMode), so
+// the game's own calls come here while SDL itself keeps its real ones.
 //
 // Frames are counted by flips: frame n is the time after the n-th flip.
 // Presses scheduled for frame n reach the event queue when frame n begins;

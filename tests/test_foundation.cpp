@@ -1,7 +1,8 @@
 // Start-up, the console layer, the text writers and the start screen.
 #include "harness.h"
 
-#include "../src/game/field.h"
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/main/frontend.h"
 #include "../src/main/game.h"
 #include "../src/render/render.h"
@@ -82,9 +83,10 @@ TEST(StartUpDeathTest, VideoModeFailureExitsOneNotZero)
 TEST(StartUp, LoadsEveryPictureInTheDisplayFormat)
 {
     harness_start();
-    SDL_Surface* pictures[] = {tiles1, tiles2, tiles_back, top, font_1, font_2, anim, orvlogo, pelkmenu,
-                               paused, congrats, done, welldone, timeup, ups, gameover, letsgo};
-    for (SDL_Surface* p : pictures) {
+    const std::vector<SDL_Surface**> pictures = picture_handles();
+    EXPECT_EQ(pictures.size(), 17u);
+    for (SDL_Surface** handle : pictures) {
+        SDL_Surface* p = *handle;
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->format->BitsPerPixel, 16);
         EXPECT_EQ(p->format->Rmask, screen->format->Rmask);

@@ -4,11 +4,12 @@
 #include "frontend_frames.h"
 #include "harness.h"
 
-#include "../src/game/field.h"
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/main/frontend.h"
-#include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
+#include "moves.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,7 @@ TEST(Difficulty, PadStepsWithoutWrapAndConfirmsByMask)
         SCOPED_TRACE(c.what);
         start();
         diff = 0;
-        hold_each(0, c.masks);
+        hold_each(0, c.masks.data(), c.masks.size());
         const int n = static_cast<int>(c.masks.size());
         Frames frames;
         frames.emplace_back("EASY", difficulty_frame(1));
@@ -265,7 +266,7 @@ TEST(PasswordEntry, LetterAndCursorRules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        hold_each(0, c.masks);
+        hold_each(0, c.masks.data(), c.masks.size());
         const int n = static_cast<int>(c.masks.size());
         Frames frames;
         frames.emplace_back("expected", password_frame(c.entry, c.cursor, 0));
@@ -304,9 +305,9 @@ TEST(PasswordEntry, ConfirmScansTheWholeTableAndShowsTheResultForOneSecond)
         SCOPED_TRACE(c.what);
         start();
         curr_map = c.before;
-        const auto masks = typing_masks(c.entry);
-        const int n = static_cast<int>(masks.size());
-        hold_each(0, masks);
+        const Typing typing = typing_masks(c.entry, SHORTER_WAY);
+        const int n = typing.count;
+        hold_each(0, typing.masks, static_cast<size_t>(n));
         script_press(n, BTN_START);
         if (c.confirms == 2) {
             script_press(n, BTN_CONFIRM);
@@ -365,7 +366,7 @@ TEST(Greetings, ScrollStaysWithinTheList)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        hold_each(0, c.masks);
+        hold_each(0, c.masks.data(), c.masks.size());
         const int n = static_cast<int>(c.masks.size());
         Frames frames;
         frames.emplace_back("expected", greetings_frame(c.first));

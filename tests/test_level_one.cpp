@@ -1,8 +1,8 @@
 // A whole attempt at level 1 through the real engine and its screens.
 #include "harness.h"
 
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
 

@@ -1,10 +1,11 @@
 // The level loader and the password table.
 #include "harness.h"
 
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
+#include "moves.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST(MapData, ReloadingAPlayedLevelRestoresIt)
     const std::string moves = levels[6].solution;
     uint32_t ticks = 1000;
     for (size_t i = 0; i < 8; ++i) {
-        play_step(pad_of_move(moves[i]));
+        play_step(pad_of_letter(moves[i]));
         do {
             countdown_step(ticks += ENGINE_FRAME_MS);
             play_step(0);

@@ -1,8 +1,8 @@
 // What draw_map and the status bar put on screen, pixel by pixel.
 #include "harness.h"
 
-#include "../src/game/field.h"
-#include "../src/main/game.h"
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/map_data.h"
 #include "../src/render/render.h"
 

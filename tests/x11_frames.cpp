@@ -8,8 +8,9 @@
 // OUTDIR/level.txt.
 #include "harness.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/game/screens.h"
 #include "../src/main/frontend.h"
 #include "../src/main/game.h"
@@ -17,6 +18,7 @@
 #include "../src/render/render.h"
 #include "desktop_view.h"
 #include "gp2x.h"
+#include "moves.h"
 
 #include <cstdio>
 #include <map>
@@ -152,7 +154,7 @@ int main(int argc, char* argv[])
     draw_field_without_figure();
     save_page("level_before");
     write_field_state(info, "before");
-    play_step(pad_of_move(move));
+    play_step(pad_of_letter(move));
     for (int frame = 0; move_state != IDLE && frame < 100; ++frame) {
         play_step(0);
     }

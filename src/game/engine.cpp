@@ -1,15 +1,14 @@
 #include "engine.h"
 
-#include "../main/game.h"
+#include "../base/display.h"
+#include "../base/field.h"
 #include "../render/render.h"
-#include "field.h"
 #include "gp2x.h"
 #include "screens.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 
 int fig_col = 0;
 int fig_row = 0;
@@ -19,8 +18,6 @@ int stand_timer = 0;
 int teleported = 0;
 uint32_t second_marker = 0;
 bool attempt_over = false;
-
-constexpr int BACKGROUND_ROWS = 4;
 
 namespace {
 
@@ -170,33 +167,6 @@ void step_cell(int dir, int& col, int& row)
     case MOVE_RIGHT: ++col; break;
     default: break;
     }
-}
-
-namespace {
-
-constexpr char MOVE_LETTERS[] = "?UDLR";  // indexed by direction
-constexpr uint32_t MOVE_PADS[] = {0, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT};
-
-}  // namespace
-
-int dir_of_letter(char letter)
-{
-    for (int dir = MOVE_UP; dir <= MOVE_RIGHT; ++dir) {
-        if (MOVE_LETTERS[dir] == letter) {
-            return dir;
-        }
-    }
-    return IDLE;
-}
-
-char letter_of_dir(int dir)
-{
-    return dir >= MOVE_UP && dir <= MOVE_RIGHT ? MOVE_LETTERS[dir] : '?';
-}
-
-uint32_t pad_of_dir(int dir)
-{
-    return dir >= MOVE_UP && dir <= MOVE_RIGHT ? MOVE_PADS[dir] : 0;
 }
 
 static void destination(int dir, int& col, int& row)
@@ -378,38 +348,4 @@ void end_tests()
     default:
         break;
     }
-}
-
-void save_attempt(AttemptSnapshot& s)
-{
-    std::memcpy(s.map, Map, sizeof Map);
-    s.header = MapData;
-    s.player = Player;
-    s.fig_col = fig_col;
-    s.fig_row = fig_row;
-    s.move_state = move_state;
-    s.step_count = step_count;
-    s.stand_timer = stand_timer;
-    s.teleported = teleported;
-    s.second_marker = second_marker;
-    s.attempt_over = attempt_over;
-    s.px = px;
-    s.py = py;
-}
-
-void restore_attempt(const AttemptSnapshot& s)
-{
-    std::memcpy(Map, s.map, sizeof Map);
-    MapData = s.header;
-    Player = s.player;
-    fig_col = s.fig_col;
-    fig_row = s.fig_row;
-    move_state = s.move_state;
-    step_count = s.step_count;
-    stand_timer = s.stand_timer;
-    teleported = s.teleported;
-    second_marker = s.second_marker;
-    attempt_over = s.attempt_over;
-    px = s.px;
-    py = s.py;
 }

@@ -1,10 +1,10 @@
 #include "screens.h"
 
-#include "../main/game.h"
+#include "../base/display.h"
+#include "../base/field.h"
 #include "../map_data.h"
 #include "../render/render.h"
 #include "engine.h"
-#include "field.h"
 #include "gp2x.h"
 
 #include <SDL.h>

@@ -1,6 +1,7 @@
 #include "frontend.h"
 
-#include "../game/field.h"
+#include "../base/display.h"
+#include "../base/field.h"
 #include "../map_data.h"
 #include "../render/render.h"
 #include "game.h"

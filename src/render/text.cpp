@@ -1,7 +1,7 @@
 #include "render.h"
 
-#include "../game/field.h"
-#include "../main/game.h"
+#include "../base/display.h"
+#include "../base/field.h"
 
 #include <cstdio>
 

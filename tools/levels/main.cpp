@@ -4,9 +4,10 @@
 //   solve [LEVEL...] [--seconds N] search for a way to clear, and count the traps
 //                                  along the stored solution
 //   dump                           every level as text, for review and outside tools
+#include "base/field.h"
 #include "game/engine.h"
-#include "game/field.h"
 #include "map_data.h"
+#include "moves.h"
 #include "search.h"
 #include "sim.h"
 #include "tables.h"

@@ -1,6 +1,7 @@
 #include "search.h"
 
-#include "game/field.h"
+#include "base/field.h"
+#include "moves.h"
 #include "sim.h"
 
 #include <algorithm>
