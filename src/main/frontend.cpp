@@ -83,9 +83,9 @@ const struct {
 
 void start_screen()
 {
-    bool done = false;
-    while (!done) {
-        poll_confirm(done);
+    bool confirmed = false;
+    while (!confirmed) {
+        poll_confirm(confirmed);
         if (quit_pelk) {
             return;
         }
@@ -96,9 +96,9 @@ void start_screen()
         SDL_Flip(screen);
         SDL_Delay(START_DELAY_MS);
     }
-    done = false;
-    while (!done) {
-        poll_confirm(done);
+    confirmed = false;
+    while (!confirmed) {
+        poll_confirm(confirmed);
         if (quit_pelk) {
             return;
         }

@@ -80,12 +80,12 @@ int floor_neighbours(int col, int row, int& only_col, int& only_row)
     int n = 0;
     for (int dir : DIRS) {
         int c = col;
-        int r = row;
-        step_cell(dir, c, r);
-        if (Map[r][c].kind != KIND_HOLE) {
+        int rw = row;
+        step_cell(dir, c, rw);
+        if (Map[rw][c].kind != KIND_HOLE) {
             ++n;
             only_col = c;
-            only_row = r;
+            only_row = rw;
         }
     }
     return n;
@@ -229,11 +229,11 @@ bool hopeless()
         }
         for (int i = 0; i < n; ++i) {
             const int c = next[i][0];
-            const int r = next[i][1];
-            if (!seen[r][c] && Map[r][c].kind != KIND_HOLE) {
-                seen[r][c] = true;
+            const int rw = next[i][1];
+            if (!seen[rw][c] && Map[rw][c].kind != KIND_HOLE) {
+                seen[rw][c] = true;
                 queue[tail][0] = c;
-                queue[tail][1] = r;
+                queue[tail][1] = rw;
                 ++tail;
             }
         }
