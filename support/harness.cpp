@@ -142,6 +142,12 @@ bool screen_shows_keyed(int x, int y, SDL_Surface* pic, int sx, int sy, int w, i
     return matched > 0;
 }
 
+bool screen_shows_small_glyph(int x, int y, int cell)
+{
+    constexpr int SMALL = 8;  // the small font's cell edge
+    return screen_shows_keyed(x, y, font_2, cell * SMALL, 0, SMALL, SMALL);
+}
+
 std::vector<SDL_Surface**> picture_handles()
 {
     return {

@@ -43,6 +43,9 @@ bool screen_shows(int x, int y, SDL_Surface* pic, int sx, int sy, int w, int h);
 // the screen reaches), and there is at least one.
 bool screen_shows_keyed(int x, int y, SDL_Surface* pic, int sx, int sy, int w, int h);
 
+// True when cell `cell` of the small font is drawn at (x, y).
+bool screen_shows_small_glyph(int x, int y, int cell);
+
 // The game's 17 picture handles, in loading order.
 std::vector<SDL_Surface**> picture_handles();
 

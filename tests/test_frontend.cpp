@@ -440,7 +440,7 @@ TEST(AllScreens, QuitReturnsAtOnceWithoutDrawing)
         }
         script_quit(c.quit_at);
         bool logo = false;
-        script_on_flip([&](int) { logo = screen_shows(0, 0, orvlogo, 0, 0, SCREEN_W, SCREEN_H); });
+        script_on_flip([&](int) { logo = logo || screen_shows(0, 0, orvlogo, 0, 0, SCREEN_W, SCREEN_H); });
         c.screen_fn();
         EXPECT_EQ(quit_pelk, 1);
         EXPECT_EQ(script_frame(), c.quit_at);
