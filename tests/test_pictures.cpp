@@ -289,8 +289,14 @@ TEST(Pictures, TextAreasStayBlack)
 }
 
 #ifdef GEN_ASSETS_BIN
+// Byte for byte only from the font files the pictures were drawn with; a
+// system update that brings other versions skips the comparison, saying so.
 TEST(Pictures, GeneratorReproducesTheCommittedFiles)
 {
+    const std::string fonts = std::string(GEN_ASSETS_BIN) + " --fonts-as-committed";
+    if (std::system(fonts.c_str()) != 0) {
+        GTEST_SKIP() << "the font files are not the versions the committed pictures were drawn from";
+    }
     char dir[] = "/tmp/pelk_assets_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string command = std::string(GEN_ASSETS_BIN) + " " + dir;

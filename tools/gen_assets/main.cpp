@@ -1,5 +1,7 @@
 // gen_assets DIR: draws every built-in picture and writes DIR/<name>.bmp.
 // gen_assets --contact-sheet FILE.png DIR: all pictures of DIR on one page.
+// gen_assets --fonts-as-committed: status 0 when the font files are the
+// versions the committed pictures were drawn from.
 #include "art.h"
 #include "bmp.h"
 #include "png.h"
@@ -235,9 +237,13 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--contact-sheet") == 0) {
         return contact_sheet(argv[2], argv[3]);
     }
+    if (argc == 2 && std::strcmp(argv[1], "--fonts-as-committed") == 0) {
+        return fonts_as_committed() ? 0 : 1;
+    }
     if (argc == 2 && argv[1][0] != '-') {
         return generate(argv[1]);
     }
-    std::fprintf(stderr, "usage: gen_assets DIR\n       gen_assets --contact-sheet FILE.png DIR\n");
+    std::fprintf(stderr, "usage: gen_assets DIR\n       gen_assets --contact-sheet FILE.png DIR\n"
+                         "       gen_assets --fonts-as-committed\n");
     return 2;
 }
