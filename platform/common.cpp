@@ -54,6 +54,16 @@ void sound_loop(int rate, int channels, int blocks_per_second)
 
 }  // namespace
 
+void gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo,
+               int frames_per_second, int solid_font)
+{
+    // The library's own timer, video layer and text printer have no use off the console.
+    (void)ticks_per_second;
+    (void)bpp;
+    (void)solid_font;
+    sound_thread_start(rate, bits, stereo, frames_per_second);
+}
+
 void sound_thread_start(int rate, int bits, int stereo, int blocks_per_second)
 {
     (void)bits;  // always 16-bit samples here
@@ -76,6 +86,11 @@ void sound_thread_stop()
     if (sound_thread.joinable()) {
         sound_thread.join();
     }
+}
+
+bool sound_thread_running()
+{
+    return sound_running.load();
 }
 
 long sound_blocks_done()

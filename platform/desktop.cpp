@@ -195,16 +195,6 @@ void __wrap_SDL_Quit(void)
     icon = nullptr;
 }
 
-void gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo,
-               int frames_per_second, int solid_font)
-{
-    // The library's own timer, video layer and text printer have no desktop use.
-    (void)ticks_per_second;
-    (void)bpp;
-    (void)solid_font;
-    sound_thread_start(rate, bits, stereo, frames_per_second);
-}
-
 uint32_t gp2x_joystick_read()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {

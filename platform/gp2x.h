@@ -1,8 +1,10 @@
 // The console services the game relies on: device start-up and shut-down,
 // the held-button mask of the pad, and the sound thread's callback.
 // Exactly one machine implements them in a program: desktop.cpp in the
-// game, scripted.cpp in the tests, tools and benchmarks. A machine also takes
-// over some of the game's own SDL calls; sdl_calls.def lists which, and why.
+// game, scripted.cpp in the tests, tools and benchmarks; common.cpp holds
+// what every machine shares (gp2x_init, the sound thread, the diagonal rule).
+// A machine also takes over some of the game's own SDL calls; sdl_calls.def
+// lists which, and why.
 #pragma once
 
 #include <cstdint>

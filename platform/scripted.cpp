@@ -25,7 +25,6 @@ uint32_t standing_mask = 0;
 std::function<void(int)> flip_hook;
 bool fail_video = false;
 int deinit_calls = 0;
-bool sound_on = false;
 bool deinit_returns = false;
 long pad_reads = 0;
 
@@ -134,7 +133,7 @@ void script_deinit_returns(bool returns)
 
 bool script_sound_running()
 {
-    return sound_on;
+    return sound_thread_running();
 }
 
 Uint32 __wrap_SDL_GetTicks(void)
@@ -178,16 +177,6 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     return __real_SDL_SetVideoMode(width, height, bpp, flags);
 }
 
-void gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo,
-               int frames_per_second, int solid_font)
-{
-    (void)ticks_per_second;
-    (void)bpp;
-    (void)solid_font;
-    sound_thread_start(rate, bits, stereo, frames_per_second);
-    sound_on = true;
-}
-
 uint32_t gp2x_joystick_read()
 {
     ++pad_reads;
@@ -204,7 +193,6 @@ void gp2x_deinit()
 {
     ++deinit_calls;
     sound_thread_stop();
-    sound_on = false;
     if (deinit_returns) {
         return;
     }
