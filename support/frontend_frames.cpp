@@ -1,7 +1,5 @@
 #include "frontend_frames.h"
 
-#include "harness.h"
-
 #include "../src/base/display.h"
 #include "../src/main/frontend.h"
 #include "../src/render/render.h"
