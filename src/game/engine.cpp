@@ -146,9 +146,9 @@ int choose_direction(uint32_t pad)
     return IDLE;
 }
 
-// At the pad's own pace a tap of 100 ms would start two moves, and how
-// many depended on the frame rate: a press is one cell, and a held
-// direction repeats only after a pause, by the clock.
+// Taken as held every frame, a tap of 100 ms began two moves and the
+// count followed the frame rate. So a new press is one cell, and a kept
+// direction moves again only REPEAT_DELAY_MS after its press, by the clock.
 uint32_t repeat_step(uint32_t pad, uint32_t ticks)
 {
     const int dir = choose_direction(pad);
