@@ -178,6 +178,8 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
 
 int __wrap_SDL_Flip(SDL_Surface* surface)
 {
+    // A press the frame's screen did not read is not held in the next one's.
+    pad_latch_clear();
     if (surface != nullptr && surface == picture) {
         present();
         return 0;

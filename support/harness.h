@@ -61,6 +61,7 @@ void add_flip_hook(std::function<void(int frame)> hook);
 void clear_flip_hooks();
 
 // Adds a flip hook that holds each move of `moves` until the engine has
-// begun it, then releases the pad. Returns how many moves have begun so far
-// through the pointer, if given.
+// begun it, then lets go until the figure is idle again, so that every move
+// is a new press. Returns how many moves have begun so far through the
+// pointer, if given.
 void replay_moves(const std::string& moves, size_t* begun = nullptr);

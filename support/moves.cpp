@@ -51,6 +51,9 @@ void save_attempt(AttemptSnapshot& s)
     s.stand_timer = stand_timer;
     s.teleported = teleported;
     s.second_marker = second_marker;
+    s.held_dir = held_dir;
+    s.held_since = held_since;
+    s.press_waiting = press_waiting;
     s.attempt_over = attempt_over;
     s.px = px;
     s.py = py;
@@ -68,6 +71,9 @@ void restore_attempt(const AttemptSnapshot& s)
     stand_timer = s.stand_timer;
     teleported = s.teleported;
     second_marker = s.second_marker;
+    held_dir = s.held_dir;
+    held_since = s.held_since;
+    press_waiting = s.press_waiting;
     attempt_over = s.attempt_over;
     px = s.px;
     py = s.py;
@@ -84,8 +90,10 @@ uint32_t replay_pad(MoveReplay& replay, const char* moves)
     } else {
         replay.counted = false;
     }
+    // Each move is a new press: let go while the figure slides.
     const size_t count = moves == nullptr ? 0 : std::strlen(moves);
-    return replay.next < count ? pad_of_letter(moves[replay.next]) : 0;
+    const bool held = move_state == IDLE && replay.next < count;
+    return held ? pad_of_letter(moves[replay.next]) : 0;
 }
 
 Typing typing_masks(const char* word, TypingWay way)

@@ -22,6 +22,9 @@ struct AttemptSnapshot {
     int fig_col, fig_row, move_state, step_count, stand_timer, teleported;
     uint32_t second_marker;
     bool attempt_over;
+    int held_dir;
+    uint32_t held_since;
+    bool press_waiting;
     int px, py;
 };
 void save_attempt(AttemptSnapshot& s);
@@ -35,7 +38,8 @@ struct MoveReplay {
 };
 
 // Called once a frame, after the flip: counts the move the engine has begun
-// and returns the pad to hold in the next frame, the next move's bit, or 0
+// and returns the pad to hold in the next frame: the next move's bit while
+// the figure stands, 0 while it slides (so every move is a fresh press) and
 // once `moves` (nullptr for none) is used up.
 uint32_t replay_pad(MoveReplay& replay, const char* moves);
 

@@ -334,7 +334,8 @@ void solver_confirm()
 }
 
 // Solution replay: in play, hold each stored move until the engine has begun
-// it; elsewhere (pause, banners, menus) confirm.
+// it, then let go until the figure is idle; elsewhere (pause, banners, menus)
+// confirm.
 void solve_frame(const Snapshot& now)
 {
     if (run.paused) {
