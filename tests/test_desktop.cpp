@@ -252,7 +252,7 @@ TEST(DesktopView, WindowTakesTheLargestWholeScaleThatFitsAndFullscreenCentres)
         {320, 240, {1, 0, 0}},      {200, 100, {0, 0, 0}},
     };
     for (const auto& s : screens) {
-        const Placement at = fullscreen_placement(320, 240, s.out_w, s.out_h);
+        const Placement at = centred_placement(320, 240, s.out_w, s.out_h);
         EXPECT_EQ(at.scale, s.at.scale) << s.out_w << "x" << s.out_h;
         EXPECT_EQ(at.x, s.at.x) << s.out_w << "x" << s.out_h;
         EXPECT_EQ(at.y, s.at.y) << s.out_w << "x" << s.out_h;

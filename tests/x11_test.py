@@ -91,9 +91,14 @@ class Shot:
 
 
 class Session:
-    def __init__(self, args):
-        self.args = args
-        self.work = args.workdir
+    """An Xvfb server of its own and the game in it. `library` is a folder
+    with another SDL 1.2 to run the same binary on (the compatibility layer),
+    or None for the one it was built against."""
+
+    def __init__(self, game, workdir, library=None):
+        self.game_path = game
+        self.work = workdir
+        self.library = library
         self.xvfb = None
         self.display = None
         self.game = None
@@ -131,10 +136,13 @@ class Session:
         env.pop("SDL_VIDEODRIVER", None)
         return env
 
-    def start_game(self, name):
+    def start_game(self, name, stdout=None):
         self.game_log = open(os.path.join(self.work, name + ".log"), "w")
-        self.game = subprocess.Popen([self.args.game], env=self.env(), stdin=subprocess.DEVNULL,
-                                     stdout=self.game_log, stderr=subprocess.STDOUT)
+        env = self.env()
+        if self.library:
+            env["LD_LIBRARY_PATH"] = self.library
+        self.game = subprocess.Popen([self.game_path], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=stdout or self.game_log, stderr=self.game_log)
 
     def stop_game(self):
         if self.game is not None and self.game.poll() is None:
@@ -419,7 +427,7 @@ def main():
         return 1
     refs = {name: read_ppm(os.path.join(args.workdir, name + ".ppm"))
             for name in level["pages"] + ["level_before", "level_after"]}
-    session = Session(args)
+    session = Session(args.game, args.workdir)
     try:
         session.start_xvfb()
         check(session, refs, level)

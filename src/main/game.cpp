@@ -35,6 +35,10 @@ namespace {
 
 constexpr int START_LIVES = 3;
 constexpr Uint32 KEY_FLAGS = SDL_SRCCOLORKEY | SDL_RLEACCEL;
+// Sheets are drawn a glyph or a figure frame at a time, and a run-length blit
+// of a piece walks every run above and left of it first: for them it costs
+// far more than it saves (on the classic library most of a text page's time).
+constexpr Uint32 SHEET_KEY_FLAGS = SDL_SRCCOLORKEY;
 constexpr Uint32 CONVERT_FLAGS = SDL_HWSURFACE | SDL_DOUBLEBUF;
 
 struct Key {
@@ -51,6 +55,7 @@ struct Picture {
     const unsigned char* bytes;
     unsigned size;
     Key key;
+    bool sheet = false;  // drawn in small pieces
 };
 
 // In loading order.
@@ -59,9 +64,9 @@ const Picture PICTURES[] = {
     {&tiles2, gfx_tiles2, gfx_tiles2_size, NO_KEY},
     {&tiles_back, gfx_tiles_back, gfx_tiles_back_size, NO_KEY},
     {&top, gfx_top, gfx_top_size, NO_KEY},
-    {&font_1, gfx_font_1, gfx_font_1_size, BLACK},
-    {&font_2, gfx_font_2, gfx_font_2_size, CYAN},
-    {&anim, gfx_anim, gfx_anim_size, WHITE},
+    {&font_1, gfx_font_1, gfx_font_1_size, BLACK, true},
+    {&font_2, gfx_font_2, gfx_font_2_size, CYAN, true},
+    {&anim, gfx_anim, gfx_anim_size, WHITE, true},
     {&orvlogo, gfx_orvlogo, gfx_orvlogo_size, NO_KEY},
     {&pelkmenu, gfx_pelkmenu, gfx_pelkmenu_size, NO_KEY},
     {&paused, gfx_paused, gfx_paused_size, WHITE},
@@ -82,7 +87,8 @@ SDL_Surface* load_picture(const Picture& p)
         return nullptr;
     }
     if (p.key.keyed) {
-        SDL_SetColorKey(decoded, KEY_FLAGS, SDL_MapRGB(decoded->format, p.key.red, p.key.green, p.key.blue));
+        const Uint32 key = SDL_MapRGB(decoded->format, p.key.red, p.key.green, p.key.blue);
+        SDL_SetColorKey(decoded, p.sheet ? SHEET_KEY_FLAGS : KEY_FLAGS, key);
     }
     SDL_Surface* converted = SDL_ConvertSurface(decoded, screen->format, CONVERT_FLAGS);
     SDL_FreeSurface(decoded);

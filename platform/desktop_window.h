@@ -1,0 +1,25 @@
+// Internal to the desktop machine: what SDL 1.2 itself cannot do with the
+// window, done below it. X11 through SDL_GetWMInfo for the window's place on
+// the desktop; and, with the compatibility layer over SDL2, a few SDL2 calls
+// for its own scaling, found by name in the SDL2 library the layer loaded.
+// Defined in desktop_window.cpp.
+#pragma once
+
+// True when SDL 1.2 is the compatibility layer over SDL2; known before SDL starts.
+bool sdl_is_compat();
+
+// Top-left corner of the window's frame on the desktop (with its title bar
+// under a window manager). False when there is no X11 window.
+bool window_frame_origin(int* x, int* y);
+
+// Puts the window's frame corner at x, y and, when w > 0, makes its area w x h.
+void window_place(int x, int y, int w, int h);
+
+// Classic library: tells the window manager the smallest window area allowed
+// (SDL sets no least size for a resizable window).
+void window_set_minimum(int w, int h);
+
+// Compatibility layer: lets the user resize its window, no smaller than
+// min_w x min_h, and makes it scale the picture by whole multiples only,
+// centred on black. False when SDL2 cannot be reached.
+bool compat_resizable_whole(int min_w, int min_h);
