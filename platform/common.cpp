@@ -28,6 +28,27 @@ uint32_t pad_fold_diagonal(uint32_t mask)
 
 namespace {
 
+uint32_t latched = 0;  // controls pressed since the last flip
+
+}  // namespace
+
+void pad_latch(uint32_t bits)
+{
+    latched |= bits;
+}
+
+uint32_t pad_latched()
+{
+    return latched;
+}
+
+void pad_latch_clear()
+{
+    latched = 0;
+}
+
+namespace {
+
 std::thread sound_thread;
 std::atomic<bool> sound_running{false};
 std::atomic<long> blocks_done{0};

@@ -374,6 +374,8 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
 
 int __wrap_SDL_Flip(SDL_Surface* surface)
 {
+    // A press the frame's screen did not read is not held in the next one's.
+    pad_latch_clear();
     if (surface != nullptr && surface == picture) {
         frame_pending = true;
         waited_since_flip = false;

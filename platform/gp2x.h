@@ -43,3 +43,9 @@ void gp2x_sound_frame(void* opaque, int16_t* samples, int count);
 // Shared by the implementations: a mask whose only direction is one
 // diagonal becomes that diagonal's two neighbouring directions.
 uint32_t pad_fold_diagonal(uint32_t mask);
+
+// Shared by the implementations: a press reads as held in the mask until its
+// frame is shown, so a tap let go before the game reads the mask still counts once.
+void pad_latch(uint32_t bits);  // a press of these controls has arrived
+uint32_t pad_latched();         // controls pressed since the last flip
+void pad_latch_clear();         // at every flip, and when a machine resets its input

@@ -25,6 +25,7 @@ namespace {
 uint32_t clock_ms = 0;
 int frame = 0;
 std::multimap<int, SDL_Event> scheduled;        // by frame
+std::multimap<int, uint32_t> scheduled_taps;    // pad bits latched at that frame
 std::deque<SDL_Event> pending;                  // delivered in order
 struct Hold {
     int first, last;
@@ -46,6 +47,11 @@ void release_frame_events()
         pending.push_back(it->second);
     }
     scheduled.erase(range.first, range.second);
+    auto taps = scheduled_taps.equal_range(frame);
+    for (auto it = taps.first; it != taps.second; ++it) {
+        pad_latch(it->second);
+    }
+    scheduled_taps.erase(taps.first, taps.second);
 }
 
 }  // namespace
@@ -55,6 +61,8 @@ void script_reset()
     clock_ms = 0;
     frame = 0;
     scheduled.clear();
+    scheduled_taps.clear();
+    pad_latch_clear();
     pending.clear();
     holds.clear();
     standing_mask = 0;
@@ -78,6 +86,16 @@ void script_press(int at, int button)
         pending.push_back(e);
     } else {
         scheduled.emplace(at, e);
+    }
+}
+
+void script_tap(int at, int button)
+{
+    script_press(at, button);
+    if (at <= frame) {
+        pad_latch(1u << button);
+    } else {
+        scheduled_taps.emplace(at, 1u << button);
     }
 }
 
@@ -172,6 +190,7 @@ int __wrap_SDL_Flip(SDL_Surface* surface)
 {
     const int result = __real_SDL_Flip(surface);
     ++frame;
+    pad_latch_clear();
     release_frame_events();
     if (flip_hook) {
         flip_hook(frame);
@@ -207,7 +226,7 @@ uint32_t gp2x_joystick_read()
             mask |= h.mask;
         }
     }
-    return pad_fold_diagonal(mask);
+    return pad_fold_diagonal(mask | pad_latched());
 }
 
 void gp2x_deinit()

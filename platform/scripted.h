@@ -20,6 +20,9 @@ struct ProgramExit {
 
 void script_reset();                        // empty script, clock 0, frame 0
 void script_press(int frame, int button);   // joystick 0 button down
+// A press let go before frame `frame` reads the mask: its button-down event,
+// and its bit latched in that frame's mask only, as the desktop latches a tap.
+void script_tap(int frame, int button);
 void script_quit(int frame);                // SDL quit request
 void script_hold(int first, int last, uint32_t mask);  // pad mask for frames first..last
 void script_set_pad(uint32_t mask);         // pad mask from now until changed

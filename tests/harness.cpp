@@ -170,6 +170,8 @@ void replay_moves(const std::string& moves, size_t* begun)
         if (state->begun != nullptr) {
             *state->begun = state->next;
         }
-        script_set_pad(state->next < state->moves.size() ? pad_of_move(state->moves[state->next]) : 0);
+        // Each move is a new press: let go while the figure slides.
+        const bool held = move_state == IDLE && state->next < state->moves.size();
+        script_set_pad(held ? pad_of_move(state->moves[state->next]) : 0);
     });
 }

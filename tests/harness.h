@@ -53,6 +53,7 @@ void clear_flip_hooks();
 uint32_t pad_of_move(char move);
 
 // Adds a flip hook that holds each move of `moves` until the engine has
-// begun it, then releases the pad. Returns how many moves have begun so far
-// through the pointer, if given.
+// begun it, then lets go until the figure is idle again, so that every move
+// is a new press. Returns how many moves have begun so far through the
+// pointer, if given.
 void replay_moves(const std::string& moves, size_t* begun = nullptr);

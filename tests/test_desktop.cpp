@@ -22,6 +22,14 @@ SDL_Event key_down(SDLKey key, SDLMod mod = KMOD_NONE)
     return e;
 }
 
+SDL_Event key_up(SDLKey key)
+{
+    SDL_Event e = key_down(key);
+    e.key.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    return e;
+}
+
 SDL_Event pad_button(int button, bool down, int which = 0)
 {
     SDL_Event e{};
@@ -77,7 +85,9 @@ uint32_t mask_with_keys(std::initializer_list<SDLKey> held = {}, SDLMod mods = K
     for (SDLKey k : held) {
         keys[k] = 1;
     }
-    return input_mask(keys.data(), static_cast<int>(keys.size()), mods);
+    const uint32_t mask = input_mask(keys.data(), static_cast<int>(keys.size()), mods);
+    pad_latch_clear();  // the frame is shown, as the flip does
+    return mask;
 }
 
 }  // namespace
@@ -231,6 +241,33 @@ TEST(DesktopPad, KeyboardAndPadHoldTogether)
     EXPECT_EQ(mask_with_keys({SDLK_KP1}), PAD_DOWN | PAD_LEFT | PAD_START);
     translated(hat(SDL_HAT_UP));
     EXPECT_EQ(mask_with_keys({SDLK_KP1}), PAD_UP | PAD_DOWN_LEFT | PAD_START);
+}
+
+TEST(DesktopPad, APressLetGoBeforeTheReadIsHeldInItsFrameOnly)
+{
+    // Both events arrived before the frame read the mask: nothing is held any more.
+    const struct {
+        const char* what;
+        SDL_Event down, up;
+        uint32_t mask;
+    } cases[] = {
+        {"key", key_down(SDLK_LEFT), key_up(SDLK_LEFT), PAD_LEFT},
+        {"keypad diagonal", key_down(SDLK_KP7), key_up(SDLK_KP7), PAD_UP | PAD_LEFT},
+        {"pad button", pad_button(7, true), pad_button(7, false), PAD_START},
+        {"hat", hat(SDL_HAT_DOWN), hat(SDL_HAT_CENTERED), PAD_DOWN},
+        {"stick", axis(0, 32767), axis(0, 0), PAD_RIGHT},
+    };
+    for (const auto& c : cases) {
+        input_reset();
+        translated(c.down);
+        translated(c.up);
+        EXPECT_EQ(mask_with_keys(), c.mask) << c.what;
+        EXPECT_EQ(mask_with_keys(), 0u) << c.what << ", next frame";
+    }
+    // Alt+Return is the fullscreen key, not a tap of Start.
+    input_reset();
+    translated(key_down(SDLK_RETURN, KMOD_LALT));
+    EXPECT_EQ(mask_with_keys(), 0u);
 }
 
 TEST(DesktopView, WindowTakesTheLargestWholeScaleThatFitsAndFullscreenCentres)

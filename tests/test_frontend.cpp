@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -197,7 +198,12 @@ TEST(Difficulty, PadStepsWithoutWrapAndConfirmsByMask)
         {"right blocks up", {PAD_DOWN, PAD_UP | PAD_RIGHT}, 2, 0},
         {"a lone diagonal is down and left, so it does not move", {PAD_DOWN_LEFT}, 1, 0},
         {"up and down together move up", {PAD_DOWN, PAD_UP | PAD_DOWN}, 1, 0},
-        {"start held from the first frame chooses EASY", {PAD_START}, 0, 1},
+        {"start held from the first frame is the press that opened the screen", repeat(PAD_START, 4), 1, 0},
+        {"start let go and pressed again chooses EASY", {PAD_START, 0, PAD_START}, 0, 1},
+        {"a held start moves nothing but lets the pad move", {PAD_START, PAD_START | PAD_DOWN}, 2, 0},
+        {"button 13 held from the first frame does not choose either", {PAD_BUTTON_13, PAD_BUTTON_13}, 1, 0},
+        {"start let go counts although button 13 is still held",
+         {PAD_START | PAD_BUTTON_13, PAD_BUTTON_13, PAD_BUTTON_13 | PAD_START}, 0, 1},
         {"button 13 chooses the selection", {PAD_DOWN, PAD_BUTTON_13}, 0, 2},
         {"confirm is tested before the directions", {PAD_DOWN, PAD_START | PAD_UP}, 0, 2},
     };
@@ -223,6 +229,30 @@ TEST(Difficulty, PadStepsWithoutWrapAndConfirmsByMask)
         }
         stop();
     }
+}
+
+TEST(Difficulty, ConfirmStillHeldFromTheMenuShowsTheChoice)
+{
+    start();
+    diff = 0;
+    // Start chooses START at frame 1 and stays held into the difficulty
+    // screen (frame 2 on); let go at 9, Down at 10, then a short tap.
+    script_press(1, BTN_START);
+    script_hold(1, 8, PAD_START);
+    script_hold(10, 10, PAD_DOWN);
+    script_tap(12, BTN_START);
+    Frames frames;
+    frames.emplace_back("EASY", difficulty_frame(1));
+    frames.emplace_back("DIFFICULT", difficulty_frame(2));
+    std::vector<std::string> seen;
+    script_on_flip([&](int) { seen.push_back(screen_label(frames)); });
+    menu();
+    difficult();
+    script_on_flip(nullptr);
+    EXPECT_EQ(diff, 2);
+    EXPECT_EQ(script_frame(), 13);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "EASY"), 9);
+    stop();
 }
 
 TEST(Difficulty, IgnoresButtonEvents)

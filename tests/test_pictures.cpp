@@ -1,5 +1,6 @@
 // The built-in pictures: their files, how they load and key, the layout
 // the drawing code relies on, and that the generator reproduces them.
+#include "frontend_frames.h"
 #include "harness.h"
 
 #include "../src/main/game.h"
@@ -302,6 +303,60 @@ TEST(Pictures, TextAreasStayBlack)
     EXPECT_EQ(count_not(panel, 150, 6, 170, 22, {0, 0, 0}), 0);
     EXPECT_EQ(count_not(panel, 0, 32, 320, 13, {0, 0, 0}), 320 * 13);  // the stripe
     SDL_FreeSurface(panel);
+}
+
+// The texts of the title menu, the difficulty choice and the password entry
+// never touch the backdrop's face, nor come within two pixels of it. The
+// face is the picture's only strong red (red at least 200 and less than half
+// as much green); the glow across the band stays darker.
+TEST(Pictures, MenuScreenTextsStayClearOfTheFace)
+{
+    harness_start();
+    SDL_Surface* menu = decode(gfx_pelkmenu, gfx_pelkmenu_size);
+    auto face = [&](int x, int y) {
+        const Rgb c = decoded_pixel(menu, x, y);
+        return c.r >= 200 && 2 * c.g < c.r;
+    };
+    int face_pixels = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            face_pixels += face(x, y);
+        }
+    }
+    EXPECT_GT(face_pixels, 1000);  // the face is there at all
+    std::vector<std::pair<std::string, Frame>> pages;
+    for (int item = 1; item <= 3; ++item) {
+        pages.emplace_back("menu item " + std::to_string(item), menu_frame(item));
+    }
+    for (int item = 1; item <= 2; ++item) {
+        pages.emplace_back("difficulty item " + std::to_string(item), difficulty_frame(item));
+    }
+    for (int cursor = 0; cursor < 4; ++cursor) {
+        pages.emplace_back("password, wrong, letter " + std::to_string(cursor), password_frame("WWWW", cursor, -1));
+    }
+    pages.emplace_back("password, level 32", password_frame("WWWW", 3, 32));
+    constexpr int MARGIN = 2;
+    for (const auto& page : pages) {
+        SDL_Surface* f = page.second.get();
+        int touching = 0;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                if (raw16(f, x, y) == surface_raw(pelkmenu, x, y)) {
+                    continue;  // backdrop, not text
+                }
+                for (int dy = -MARGIN; dy <= MARGIN; ++dy) {
+                    for (int dx = -MARGIN; dx <= MARGIN; ++dx) {
+                        const int nx = x + dx;
+                        const int ny = y + dy;
+                        touching += nx >= 0 && nx < 320 && ny >= 0 && ny < 240 && face(nx, ny);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(touching, 0) << page.first;
+    }
+    SDL_FreeSurface(menu);
+    harness_stop();
 }
 
 #ifdef GEN_ASSETS_BIN

@@ -336,7 +336,8 @@ void solver_confirm()
 }
 
 // Solution replay: in play, hold each stored move until the engine has begun
-// it; elsewhere (pause, banners, menus) confirm.
+// it, then let go until the figure is idle; elsewhere (pause, banners, menus)
+// confirm.
 void solve_frame(const Snapshot& now)
 {
     if (run.paused) {
@@ -353,7 +354,8 @@ void solve_frame(const Snapshot& now)
         const char* moves = levels[curr_map - 1].solution;
         const size_t n = moves == nullptr ? 0 : std::strlen(moves);
         uint32_t pad = 0;
-        if (run.solve_next < n) {
+        // Each move is a new press: let go while the figure slides.
+        if (run.solve_next < n && move_state == IDLE) {
             switch (moves[run.solve_next]) {
             case 'U': pad = PAD_UP; break;
             case 'D': pad = PAD_DOWN; break;

@@ -96,7 +96,8 @@ void shoot_play(const std::string& name, int level, int difficulty, size_t moves
     quit_pelk = 0;
     new_attempt(level, difficulty);
     script_press(1, BTN_START);
-    // From frame 2 on, each move of the stored solution is held until the engine begins it.
+    // From frame 2 on, each move of the stored solution is held until the
+    // engine begins it, and let go while the figure slides.
     const char* solution = levels[level - 1].solution;
     size_t next = 0;
     bool moving = false;
@@ -107,7 +108,9 @@ void shoot_play(const std::string& name, int level, int difficulty, size_t moves
                 ++next;
             }
             moving = move_state != IDLE;
-            script_set_pad(next < moves && solution[next] != '\0' ? pad_of_dir(dir_of_letter(solution[next])) : 0);
+            // Each move is a new press: let go while the figure slides.
+            const bool held = !moving && next < moves && solution[next] != '\0';
+            script_set_pad(held ? pad_of_dir(dir_of_letter(solution[next])) : 0);
         }
         if (frame == at) {
             save(name);

@@ -19,6 +19,9 @@ int stand_timer = 0;
 int teleported = 0;
 uint32_t second_marker = 0;
 bool attempt_over = false;
+int held_dir = IDLE;
+uint32_t held_since = 0;
+bool press_waiting = false;
 
 constexpr int BACKGROUND_ROWS = 4;
 
@@ -64,6 +67,10 @@ void attempt_reset()
     teleported = 0;
     second_marker = 0;
     attempt_over = false;
+    // A direction already held when the attempt begins counts as a new press.
+    held_dir = IDLE;
+    held_since = 0;
+    press_waiting = false;
 }
 
 void engine()
@@ -78,7 +85,7 @@ void engine()
         }
         engine_draw();
         countdown_step(SDL_GetTicks());
-        play_step(gp2x_joystick_read());
+        play_step(repeat_step(gp2x_joystick_read(), SDL_GetTicks()));
         end_tests();
         if (attempt_over) {
             return;
@@ -137,6 +144,25 @@ int choose_direction(uint32_t pad)
         return MOVE_RIGHT;
     }
     return IDLE;
+}
+
+// Taken as held every frame, a tap of 100 ms began two moves and the
+// count followed the frame rate. So a new press is one cell, and a kept
+// direction moves again only REPEAT_DELAY_MS after its press, by the clock.
+uint32_t repeat_step(uint32_t pad, uint32_t ticks)
+{
+    const int dir = choose_direction(pad);
+    if (dir != held_dir) {
+        held_dir = dir;
+        held_since = ticks;
+        press_waiting = dir != IDLE;
+    }
+    // A press made during a slide waits for its end, as long as it is held.
+    const bool usable = press_waiting || (dir != IDLE && ticks - held_since >= REPEAT_DELAY_MS);
+    if (move_state == IDLE) {
+        press_waiting = false;
+    }
+    return usable ? pad : 0;
 }
 
 bool move_allowed(int from_kind, int to_kind, int dir)
@@ -393,6 +419,9 @@ void save_attempt(AttemptSnapshot& s)
     s.teleported = teleported;
     s.second_marker = second_marker;
     s.attempt_over = attempt_over;
+    s.held_dir = held_dir;
+    s.held_since = held_since;
+    s.press_waiting = press_waiting;
     s.px = px;
     s.py = py;
 }
@@ -410,6 +439,9 @@ void restore_attempt(const AttemptSnapshot& s)
     teleported = s.teleported;
     second_marker = s.second_marker;
     attempt_over = s.attempt_over;
+    held_dir = s.held_dir;
+    held_since = s.held_since;
+    press_waiting = s.press_waiting;
     px = s.px;
     py = s.py;
 }

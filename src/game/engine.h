@@ -22,6 +22,9 @@ constexpr int SCORE_CAP = 99999;    // points are added only while the score is 
 constexpr int CLEAR_BONUS = 100;    // added with the seconds left when a level is cleared
 constexpr int ANIM_FRAME_MS = 100;  // the figure changes its picture this often
 constexpr int ANIM_FRAMES = 3;
+// A new press moves the figure at once; a direction kept held moves again
+// only this long after its press, then on every idle frame.
+constexpr uint32_t REPEAT_DELAY_MS = 200;
 
 // Outcome codes; the engine passes them to aktion.
 constexpr int OUTCOME_NONE = 0;
@@ -39,6 +42,9 @@ extern int stand_timer;    // idle frames on a crumbling tile, 0..50
 extern int teleported;     // set during one arrival once the figure was sent on
 extern uint32_t second_marker;  // last whole second counted; 0 at the start of an attempt
 extern bool attempt_over;  // an end test fired; engine returns
+extern int held_dir;       // direction the pad chose at the last read, IDLE when none
+extern uint32_t held_since;  // tick of the read that first chose held_dir
+extern bool press_waiting; // held_dir is a new press the input step has not tried yet
 
 // Plays one attempt of the loaded level; returns after its outcome screen or a quit.
 void engine();
@@ -51,6 +57,7 @@ void engine_events();                 // pause on Start or button 13, quit reque
 void engine_draw();                   // panel, field, figure, status bar
 void countdown_step(uint32_t ticks);  // a new whole second takes one off, down to 0
 int choose_direction(uint32_t pad);   // IDLE when no direction is held
+uint32_t repeat_step(uint32_t pad, uint32_t ticks);  // the pad as the input step may use it, or 0
 bool move_allowed(int from_kind, int to_kind, int dir);
 void input_step(uint32_t pad);        // idle frames: may begin a move
 void begin_move(int dir);             // also an arrow's push, which skips the checks
@@ -77,6 +84,9 @@ struct AttemptSnapshot {
     int fig_col, fig_row, move_state, step_count, stand_timer, teleported;
     uint32_t second_marker;
     bool attempt_over;
+    int held_dir;
+    uint32_t held_since;
+    bool press_waiting;
     int px, py;
 };
 void save_attempt(AttemptSnapshot& s);

@@ -163,6 +163,9 @@ void difficult()
 {
     int selected = ITEM_EASY;
     bool chosen = false;
+    // The confirm that chose START is often still held here: a confirm
+    // button counts only once it has been seen let go on this screen.
+    uint32_t released = 0;
     while (!chosen) {
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) {
@@ -178,7 +181,8 @@ void difficult()
         put_text(screen, ITEM_X, DIFF_FIRST_Y + ITEM_STEP, "DIFFICULT");
         draw_footer();
         draw_cursor(DIFF_FIRST_Y, selected);
-        if (pad & (PAD_START | PAD_BUTTON_13)) {
+        released |= ~pad & (PAD_START | PAD_BUTTON_13);
+        if (pad & released) {
             diff = selected;
             chosen = true;
         } else if ((pad & PAD_UP) && !sideways(pad)) {
