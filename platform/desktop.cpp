@@ -1,8 +1,8 @@
 // The desktop machine: keys and a gamepad stand in for the console's
 // controls, and the console's small screen is shown enlarged.
 //
-// The build links the game with --wrap for SDL_PollEvent, SDL_GetTicks,
-// SDL_Delay, SDL_SetVideoMode, SDL_Flip and SDL_Quit, so the game's own calls
+// The build links the game with --wrap for SDL_Init, SDL_PollEvent,
+// SDL_GetTicks, SDL_Delay, SDL_SetVideoMode, SDL_Flip and SDL_Quit, so the game's own calls
 // pass through here while SDL's internal ones do not:
 // - a key press or a gamepad event is handed to the game as the
 //   joystick-button-down event of the control it stands for;
@@ -39,10 +39,12 @@
 #include <thread>
 
 extern "C" {
+int __real_SDL_Init(Uint32 flags);
 int __real_SDL_PollEvent(SDL_Event* event);
 SDL_Surface* __real_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
 int __real_SDL_Flip(SDL_Surface* surface);
 void __real_SDL_Quit(void);
+int __wrap_SDL_Init(Uint32 flags);
 int __wrap_SDL_PollEvent(SDL_Event* event);
 Uint32 __wrap_SDL_GetTicks(void);
 void __wrap_SDL_Delay(Uint32 ms);
@@ -62,7 +64,7 @@ constexpr int MAX_PICTURE_PIXELS = 320 * 240;
 constexpr Uint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
 
 bool deinit_done = false;
-bool compat = false;             // SDL 1.2 is the compatibility layer over SDL2; set with the first mode
+bool compat = false;             // SDL 1.2 is the compatibility layer over SDL2; set as SDL starts
 SDL_Surface* picture = nullptr;  // the game's screen: what it draws into
 SDL_Surface* output = nullptr;   // the real window or fullscreen
 SDL_Surface* icon = nullptr;     // kept until SDL_Quit, as SDL may read it late
@@ -136,27 +138,32 @@ SDL_Surface* open_classic(bool full)
 }
 
 // The compatibility layer: a surface of the picture's own size, which the
-// layer enlarges to its window by whole multiples.
+// layer enlarges to its window by whole multiples. Fullscreen is the same
+// window over the whole desktop.
 SDL_Surface* open_compat(bool full)
 {
-    if (!full) {
+    SDL_Surface* out = output;
+    if (out == nullptr) {
         // Read by the layer when it makes the window: its first size.
         const int scale = std::max(1, window_w / picture->w);
         setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 1);
+        out = __real_SDL_SetVideoMode(picture->w, picture->h, GAME_BPP, SDL_SWSURFACE);
+        if (out == nullptr) {
+            return nullptr;
+        }
+        placement = {1, 0, 0};
+        compat_resizable_whole(picture->w, picture->h);
     }
-    SDL_Surface* out = __real_SDL_SetVideoMode(picture->w, picture->h, GAME_BPP,
-                                               SDL_SWSURFACE | (full ? SDL_FULLSCREEN : 0));
-    if (out == nullptr) {
+    if (full != fullscreen && !compat_fullscreen(full)) {
         return nullptr;
     }
-    placement = {1, 0, 0};
-    compat_resizable_whole(picture->w, picture->h);
     int x = 0;
     int y = 0;
-    // Without a window manager SDL2 leaves the fullscreen window where the
-    // window stood; the picture belongs in the middle of the display.
-    if (full && window_frame_origin(&x, &y) && (x != 0 || y != 0)) {
-        window_place(0, 0, 0, 0);
+    int w = 0;
+    int h = 0;
+    // Without a window manager SDL2 neither moves nor sizes a fullscreen window.
+    if (full && desk_w > 0 && window_frame(&x, &y, &w, &h) && (x != 0 || y != 0 || w != desk_w || h != desk_h)) {
+        window_place(0, 0, desk_w, desk_h);
     }
     return out;
 }
@@ -245,7 +252,9 @@ void toggle_fullscreen()
         return;
     }
     if (!fullscreen) {
-        window_origin_known = window_frame_origin(&window_x, &window_y);
+        int w = 0;
+        int h = 0;
+        window_origin_known = window_frame(&window_x, &window_y, &w, &h);
     }
     // Back to the window when fullscreen cannot be had, and keep going either way.
     if (!open_output(!fullscreen) && !open_output(false)) {
@@ -277,6 +286,16 @@ void window_resized(int w, int h)
 }
 
 }  // namespace
+
+int __wrap_SDL_Init(Uint32 flags)
+{
+    compat = sdl_is_compat();
+    if (compat) {
+        // Read by the layer as it starts: sharp pixels.
+        setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 1);
+    }
+    return __real_SDL_Init(flags);
+}
 
 int __wrap_SDL_PollEvent(SDL_Event* event)
 {
@@ -356,10 +375,6 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     picture = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, GAME_BPP, 0xF800, 0x07E0, 0x001F, 0);
     if (picture == nullptr) {
         return nullptr;
-    }
-    compat = sdl_is_compat();
-    if (compat) {
-        setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 1);  // sharp pixels
     }
     const int scale = window_scale(width, height, desk_w, desk_h);
     window_w = width * scale;

@@ -8,9 +8,9 @@
 // True when SDL 1.2 is the compatibility layer over SDL2; known before SDL starts.
 bool sdl_is_compat();
 
-// Top-left corner of the window's frame on the desktop (with its title bar
-// under a window manager). False when there is no X11 window.
-bool window_frame_origin(int* x, int* y);
+// Top-left corner and size of the window's frame on the desktop (with its
+// title bar under a window manager). False when there is no X11 window.
+bool window_frame(int* x, int* y, int* w, int* h);
 
 // Puts the window's frame corner at x, y and, when w > 0, makes its area w x h.
 void window_place(int x, int y, int w, int h);
@@ -23,3 +23,7 @@ void window_set_minimum(int w, int h);
 // min_w x min_h, and makes it scale the picture by whole multiples only,
 // centred on black. False when SDL2 cannot be reached.
 bool compat_resizable_whole(int min_w, int min_h);
+
+// Compatibility layer: its window to fullscreen on the desktop, or back.
+// The layer's own fullscreen would change the display to the picture's size.
+bool compat_fullscreen(bool full);
