@@ -116,6 +116,7 @@ class Session:
         self.display = None
         self.game = None
         self.game_log = None
+        self.game_output = None
         self.last_shot = None
 
     # --- processes -----------------------------------------------------
@@ -149,11 +150,18 @@ class Session:
         env.pop("SDL_VIDEODRIVER", None)
         return env
 
-    def launch(self, name):
+    def launch(self, name, pipe=False):
         """Starts the game and waits for its window; a start at which SDL
-        could not open the display is reported and made again."""
+        could not open the display is reported and made again. With pipe,
+        the game's standard output can be read from self.game_output."""
         for attempt in range(3):
-            self.start_game(name)
+            if pipe:
+                read_end, write_end = os.pipe()
+                self.start_game(name, stdout=write_end)
+                os.close(write_end)
+                self.game_output = os.fdopen(read_end)
+            else:
+                self.start_game(name)
             log = os.path.join(self.work, name + ".log")
             try:
                 return self.wait_for("the window", self.window)

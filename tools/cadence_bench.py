@@ -86,12 +86,9 @@ def press_until(session, counts, test, what):
 
 def run(session, label, scale, seconds, rows):
     s = session
-    read_end, write_end = os.pipe()
-    s.start_game(label, stdout=write_end)
-    os.close(write_end)
-    counts = Counts(os.fdopen(read_end))
+    win = s.launch(label.replace(" ", "_"), pipe=True)
+    counts = Counts(s.game_output)
     try:
-        win = s.wait_for("the window", s.window)
         if scale == 2:
             s.run("xdotool", "windowsize", win[0], "640", "480")
             s.wait_for("the 2x window", lambda: (lambda w: w if w and w[3:] == (640, 480) else None)(s.window()))
