@@ -179,6 +179,10 @@ class Session:
         env = self.env()
         if self.library:
             env["LD_LIBRARY_PATH"] = self.library
+            # SDL2, D-Bus and the GL drivers below the layer keep blocks until
+            # exit, reached only through stacks the leak checker cannot read;
+            # the classic run checks the game's own for leaks.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         self.game = subprocess.Popen([self.game_path], env=env, stdin=subprocess.DEVNULL,
                                      stdout=stdout or self.game_log, stderr=self.game_log)
 
@@ -429,6 +433,16 @@ def check_moves(s, refs, level):
     print("100 and 150 ms presses and a 20 ms tap: one cell; a 400 ms hold: more: ok")
 
 
+def ends_cleanly(s, what):
+    try:
+        status = s.game.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{what} did not end the game")
+    if status != 0:
+        raise Failure(f"{what} ended the game with status {status}")
+    s.stop_game()
+
+
 def check(s, refs, level):
     s.launch("game")
     check_window(s, refs)
@@ -449,13 +463,7 @@ def check(s, refs, level):
 
     # A quit request (SIGTERM becomes SDL's quit event) ends the level and the program cleanly.
     s.game.terminate()
-    try:
-        status = s.game.wait(30)
-    except subprocess.TimeoutExpired:
-        raise Failure("the game did not end after a quit request")
-    if status != 0:
-        raise Failure(f"the game ended with status {status} after a quit request")
-    s.stop_game()
+    ends_cleanly(s, "a quit request")
 
     s.launch("escape")
     s.wait_page("notice", refs["notice"])
@@ -464,14 +472,8 @@ def check(s, refs, level):
     s.key("Return")
     s.wait_page("title menu", refs["menu"])
     s.key("Escape")
-    try:
-        status = s.game.wait(30)
-    except subprocess.TimeoutExpired:
-        raise Failure("Escape in the title menu did not end the game")
-    if status != 0:
-        raise Failure(f"Escape in the title menu ended the game with status {status}")
+    ends_cleanly(s, "Escape in the title menu")
     print("Escape in the title menu: status 0")
-    s.stop_game()
 
 
 def main():
