@@ -43,7 +43,7 @@ DESK_W, DESK_H = 1920, 1080
 PRECISION = 0xF8FCF8
 PAGE_TIMEOUT = 20.0  # seconds; a loaded machine with sanitizers is slow
 # What SDL says when it cannot reach the X server at start-up.
-DISPLAY_ERRORS = ("No available video device", "Couldn't open X11 display", "Unable to open")
+DISPLAY_ERRORS = ("No available video device", "Couldn't open X11 display")
 
 
 class Failure(Exception):
