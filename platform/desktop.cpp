@@ -115,14 +115,9 @@ void set_icon_and_title()
     }
 }
 
-// The classic library: our scaler into a window or fullscreen of the real size.
-SDL_Surface* open_classic(bool full)
+// Our scaler's output: black, with the palette and placement of its format and size.
+SDL_Surface* prepare_output(SDL_Surface* out)
 {
-    SDL_Surface* out = full ? __real_SDL_SetVideoMode(desk_w, desk_h, OUTPUT_BPP, SDL_SWSURFACE | SDL_FULLSCREEN)
-                            : __real_SDL_SetVideoMode(window_w, window_h, OUTPUT_BPP, SDL_SWSURFACE | SDL_RESIZABLE);
-    if (out == nullptr) {
-        return nullptr;
-    }
     const Placement at = centred_placement(picture->w, picture->h, out->w, out->h);
     if (at.scale == 0) {
         return nullptr;
@@ -130,6 +125,17 @@ SDL_Surface* open_classic(bool full)
     placement = at;
     build_palette(palette, out->format);
     SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    return out;
+}
+
+// The classic library: a window or fullscreen of the real size, shown by SDL.
+SDL_Surface* open_classic(bool full)
+{
+    SDL_Surface* out = full ? __real_SDL_SetVideoMode(desk_w, desk_h, OUTPUT_BPP, SDL_SWSURFACE | SDL_FULLSCREEN)
+                            : __real_SDL_SetVideoMode(window_w, window_h, OUTPUT_BPP, SDL_SWSURFACE | SDL_RESIZABLE);
+    if (out == nullptr || prepare_output(out) == nullptr) {
+        return nullptr;
+    }
     SDL_UpdateRect(out, 0, 0, 0, 0);
     if (!full) {
         window_set_minimum(picture->w, picture->h);
@@ -137,22 +143,21 @@ SDL_Surface* open_classic(bool full)
     return out;
 }
 
-// The compatibility layer: a surface of the picture's own size, which the
-// layer enlarges to its window by whole multiples. Fullscreen is the same
-// window over the whole desktop.
+// The compatibility layer: it keeps a window with a surface of the
+// picture's size that it would enlarge itself, at the cost of a whole frame
+// at 4x; the game draws the enlarged picture into that window past it, on a
+// canvas of the window's size. Fullscreen is the same window over the
+// whole desktop.
 SDL_Surface* open_compat(bool full)
 {
-    SDL_Surface* out = output;
-    if (out == nullptr) {
+    if (output == nullptr) {
         // Read by the layer when it makes the window: its first size.
         const int scale = std::max(1, window_w / picture->w);
         setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 1);
-        out = __real_SDL_SetVideoMode(picture->w, picture->h, GAME_BPP, SDL_SWSURFACE);
-        if (out == nullptr) {
+        if (__real_SDL_SetVideoMode(picture->w, picture->h, GAME_BPP, SDL_SWSURFACE) == nullptr) {
             return nullptr;
         }
-        placement = {1, 0, 0};
-        compat_resizable_whole(picture->w, picture->h);
+        compat_resizable(picture->w, picture->h);
     }
     if (full != fullscreen && !compat_fullscreen(full)) {
         return nullptr;
@@ -165,6 +170,12 @@ SDL_Surface* open_compat(bool full)
     if (full && desk_w > 0 && window_frame(&x, &y, &w, &h) && (x != 0 || y != 0 || w != desk_w || h != desk_h)) {
         window_place(0, 0, desk_w, desk_h);
     }
+    SDL_Surface* out = canvas_open();
+    if (out == nullptr || prepare_output(out) == nullptr) {
+        return nullptr;
+    }
+    const SDL_Rect all{0, 0, static_cast<Uint16>(out->w), static_cast<Uint16>(out->h)};
+    canvas_show(&all, 1);
     return out;
 }
 
@@ -207,27 +218,19 @@ void present()
         rects[i].w = static_cast<Uint16>(w);
         rects[i].h = static_cast<Uint16>((bands[i].y1 - bands[i].y0) * placement.scale);
     }
-    if (compat) {
-        for (int i = 0; i < count; ++i) {
-            SDL_Rect from = rects[i];
-            SDL_UpperBlit(picture, &from, output, &rects[i]);
-        }
-    } else {
-        if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) < 0) {
-            return;
-        }
-        for (int i = 0; i < count; ++i) {
-            scale_rows(picture, output, palette, placement, bands[i]);
-        }
-        if (SDL_MUSTLOCK(output)) {
-            SDL_UnlockSurface(output);
-        }
+    if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) < 0) {
+        return;
     }
-    SDL_UpdateRects(output, count, rects);
+    for (int i = 0; i < count; ++i) {
+        scale_rows(picture, output, palette, placement, bands[i]);
+    }
+    if (SDL_MUSTLOCK(output)) {
+        SDL_UnlockSurface(output);
+    }
     if (compat) {
-        // The layer shows a partial update at its next event pump: here,
-        // within the wait, rather than in the game's next frame.
-        SDL_PumpEvents();
+        canvas_show(rects, count);
+    } else {
+        SDL_UpdateRects(output, count, rects);
     }
     frames_shown.fetch_add(1, std::memory_order_relaxed);
 }
@@ -269,19 +272,21 @@ void toggle_fullscreen()
     present();
 }
 
-// The user resized the window: the classic library needs a surface of the
-// new size; the compatibility layer rescales by itself. Never below 1x.
+// The window changed size: the user resized it (never below 1x), or, on the
+// compatibility layer, it went to or from fullscreen. Our output follows.
 void window_resized(int w, int h)
 {
-    if (fullscreen || picture == nullptr) {
+    if (picture == nullptr || output == nullptr) {
         return;
     }
-    window_w = std::max(w, picture->w);
-    window_h = std::max(h, picture->h);
-    if (!compat && (output == nullptr || output->w != window_w || output->h != window_h)) {
-        if (!open_output(false)) {
-            output = nullptr;
-        }
+    if (!fullscreen) {
+        window_w = std::max(w, picture->w);
+        window_h = std::max(h, picture->h);
+    }
+    const bool follow = compat ? output->w != w || output->h != h
+                               : !fullscreen && (output->w != window_w || output->h != window_h);
+    if (follow && !open_output(fullscreen)) {
+        output = nullptr;
     }
 }
 
@@ -291,8 +296,10 @@ int __wrap_SDL_Init(Uint32 flags)
 {
     compat = sdl_is_compat();
     if (compat) {
-        // Read by the layer as it starts: sharp pixels.
-        setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 1);
+        // Read by SDL2 as it starts: the layer's own drawing, at start and
+        // when the window changes, goes to the window as ours does, through
+        // X11's shared memory, rather than through OpenGL.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
     }
     return __real_SDL_Init(flags);
 }
@@ -408,6 +415,7 @@ void __wrap_SDL_Quit(void)
     output = nullptr;
     frame_pending = false;
     shown_valid = false;
+    canvas_close();
     __real_SDL_Quit();
     SDL_FreeSurface(icon);
     icon = nullptr;

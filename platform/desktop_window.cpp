@@ -5,7 +5,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -155,24 +160,18 @@ void* sdl2_function(const char* name)
 
 }  // namespace
 
-bool compat_resizable_whole(int min_w, int min_h)
+bool compat_resizable(int min_w, int min_h)
 {
     using SetBool = void (*)(void*, int);
     using SetSize = void (*)(void*, int, int);
-    using GetRenderer = void* (*)(void*);
-    using SetIntegerScale = int (*)(void*, int);
     const auto set_resizable = reinterpret_cast<SetBool>(sdl2_function("SDL_SetWindowResizable"));
     const auto set_minimum = reinterpret_cast<SetSize>(sdl2_function("SDL_SetWindowMinimumSize"));
-    const auto get_renderer = reinterpret_cast<GetRenderer>(sdl2_function("SDL_GetRenderer"));
-    const auto set_integer = reinterpret_cast<SetIntegerScale>(sdl2_function("SDL_RenderSetIntegerScale"));
     void* window = compat_window();
-    void* renderer = window != nullptr && get_renderer != nullptr ? get_renderer(window) : nullptr;
-    if (renderer == nullptr || set_resizable == nullptr || set_minimum == nullptr || set_integer == nullptr) {
+    if (window == nullptr || set_resizable == nullptr || set_minimum == nullptr) {
         return false;
     }
     set_resizable(window, 1);
     set_minimum(window, min_w, min_h);
-    set_integer(renderer, 1);
     return true;
 }
 
@@ -183,4 +182,155 @@ bool compat_fullscreen(bool full)
     const auto set_fullscreen = reinterpret_cast<SetFullscreen>(sdl2_function("SDL_SetWindowFullscreen"));
     void* window = compat_window();
     return window != nullptr && set_fullscreen != nullptr && set_fullscreen(window, full ? FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+namespace {
+
+// The canvas: an X image the size of the layer's window, shared with the
+// server when it offers that, and an SDL surface over its pixels.
+Display* canvas_display = nullptr;
+Window canvas_window = 0;
+GC canvas_gc = nullptr;
+XImage* canvas_image = nullptr;
+XShmSegmentInfo canvas_shm{};
+bool canvas_shared = false;
+SDL_Surface* canvas_surface = nullptr;
+bool attach_failed = false;
+
+int note_attach_error(Display*, XErrorEvent*)
+{
+    attach_failed = true;
+    return 0;
+}
+
+// Shared memory, as SDL does for its own windows; false when the server
+// cannot use it (a server on another machine).
+bool make_shared_image(Visual* visual, int depth, int w, int h)
+{
+    if (XShmQueryExtension(canvas_display) == False) {
+        return false;
+    }
+    canvas_image = XShmCreateImage(canvas_display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                                   &canvas_shm, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    if (canvas_image == nullptr) {
+        return false;
+    }
+    canvas_shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(canvas_image->bytes_per_line) * h, IPC_CREAT | 0600);
+    if (canvas_shm.shmid < 0) {
+        XDestroyImage(canvas_image);
+        canvas_image = nullptr;
+        return false;
+    }
+    canvas_shm.shmaddr = static_cast<char*>(shmat(canvas_shm.shmid, nullptr, 0));
+    canvas_image->data = canvas_shm.shmaddr;
+    canvas_shm.readOnly = False;
+    attach_failed = false;
+    XErrorHandler previous = XSetErrorHandler(note_attach_error);
+    const bool attached = canvas_shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(canvas_display, &canvas_shm);
+    XSync(canvas_display, False);
+    XSetErrorHandler(previous);
+    // Freed once both sides have let go.
+    shmctl(canvas_shm.shmid, IPC_RMID, nullptr);
+    if (!attached || attach_failed) {
+        if (canvas_shm.shmaddr != reinterpret_cast<char*>(-1)) {
+            shmdt(canvas_shm.shmaddr);
+        }
+        canvas_image->data = nullptr;
+        XDestroyImage(canvas_image);
+        canvas_image = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool make_plain_image(Visual* visual, int depth, int w, int h)
+{
+    canvas_image = XCreateImage(canvas_display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (canvas_image == nullptr) {
+        return false;
+    }
+    canvas_image->data = static_cast<char*>(std::calloc(static_cast<size_t>(canvas_image->bytes_per_line), h));
+    if (canvas_image->data == nullptr) {
+        XDestroyImage(canvas_image);
+        canvas_image = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SDL_Surface* canvas_open()
+{
+    canvas_close();
+    SDL_SysWMinfo info;
+    if (!x11_info(&info)) {
+        return nullptr;
+    }
+    canvas_display = info.info.x11.display;
+    canvas_window = info.info.x11.window;
+    XWindowAttributes at{};
+    // SDL2 may pick a DirectColor visual, with a straight colour ramp.
+    if (XGetWindowAttributes(canvas_display, canvas_window, &at) == 0 || at.visual == nullptr ||
+        (at.visual->c_class != TrueColor && at.visual->c_class != DirectColor) || at.width <= 0 || at.height <= 0) {
+        return nullptr;
+    }
+    canvas_shared = make_shared_image(at.visual, at.depth, at.width, at.height);
+    if (!canvas_shared && !make_plain_image(at.visual, at.depth, at.width, at.height)) {
+        return nullptr;
+    }
+    if (canvas_image->bits_per_pixel != 32) {
+        canvas_close();
+        return nullptr;
+    }
+    canvas_gc = XCreateGC(canvas_display, canvas_window, 0, nullptr);
+    canvas_surface = SDL_CreateRGBSurfaceFrom(canvas_image->data, at.width, at.height, 32,
+                                              canvas_image->bytes_per_line, static_cast<Uint32>(at.visual->red_mask),
+                                              static_cast<Uint32>(at.visual->green_mask),
+                                              static_cast<Uint32>(at.visual->blue_mask), 0);
+    if (canvas_surface == nullptr) {
+        canvas_close();
+    }
+    return canvas_surface;
+}
+
+void canvas_show(const SDL_Rect* rects, int count)
+{
+    if (canvas_surface == nullptr) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect& r = rects[i];
+        if (canvas_shared) {
+            XShmPutImage(canvas_display, canvas_window, canvas_gc, canvas_image, r.x, r.y, r.x, r.y, r.w, r.h, False);
+        } else {
+            XPutImage(canvas_display, canvas_window, canvas_gc, canvas_image, r.x, r.y, r.x, r.y, r.w, r.h);
+        }
+    }
+    // The server has read the pixels before the next frame changes them.
+    XSync(canvas_display, False);
+}
+
+void canvas_close()
+{
+    if (canvas_surface != nullptr) {
+        SDL_FreeSurface(canvas_surface);
+        canvas_surface = nullptr;
+    }
+    if (canvas_gc != nullptr) {
+        XFreeGC(canvas_display, canvas_gc);
+        canvas_gc = nullptr;
+    }
+    if (canvas_image != nullptr) {
+        if (canvas_shared) {
+            XShmDetach(canvas_display, &canvas_shm);
+            XSync(canvas_display, False);
+            shmdt(canvas_shm.shmaddr);
+            canvas_image->data = nullptr;
+        }
+        XDestroyImage(canvas_image);  // frees plain pixels too
+        canvas_image = nullptr;
+    }
+    canvas_shared = false;
 }

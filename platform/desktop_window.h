@@ -1,9 +1,12 @@
 // Internal to the desktop machine: what SDL 1.2 itself cannot do with the
 // window, done below it. X11 through SDL_GetWMInfo for the window's place on
-// the desktop; and, with the compatibility layer over SDL2, a few SDL2 calls
-// for its own scaling, found by name in the SDL2 library the layer loaded.
+// the desktop and, with the compatibility layer over SDL2, for drawing into
+// its window; and a few SDL2 calls for that window, found by name in the SDL2
+// library the layer loaded.
 // Defined in desktop_window.cpp.
 #pragma once
+
+#include <SDL.h>
 
 // True when SDL 1.2 is the compatibility layer over SDL2; known before SDL starts.
 bool sdl_is_compat();
@@ -20,10 +23,21 @@ void window_place(int x, int y, int w, int h);
 void window_set_minimum(int w, int h);
 
 // Compatibility layer: lets the user resize its window, no smaller than
-// min_w x min_h, and makes it scale the picture by whole multiples only,
-// centred on black. False when SDL2 cannot be reached.
-bool compat_resizable_whole(int min_w, int min_h);
+// min_w x min_h. False when SDL2 cannot be reached.
+bool compat_resizable(int min_w, int min_h);
 
 // Compatibility layer: its window to fullscreen on the desktop, or back.
 // The layer's own fullscreen would change the display to the picture's size.
 bool compat_fullscreen(bool full);
+
+// Compatibility layer: a 32-bit surface the size of its window now, whose
+// pixels go straight to the window through X11 (shared memory where the
+// server offers it), past the layer's own drawing; null when it cannot be
+// had. Opening again follows a new window size.
+SDL_Surface* canvas_open();
+
+// Shows these rectangles of the canvas in the window.
+void canvas_show(const SDL_Rect* rects, int count);
+
+// Releases the canvas; before SDL closes the display.
+void canvas_close();
