@@ -2,18 +2,19 @@
 // controls, and the console's small screen is shown enlarged.
 //
 // The build links the game with --wrap for SDL_Init, SDL_PollEvent,
-// SDL_GetTicks, SDL_Delay, SDL_SetVideoMode, SDL_Flip and SDL_Quit, so the game's own calls
-// pass through here while SDL's internal ones do not:
+// SDL_GetTicks, SDL_Delay, SDL_SetVideoMode, SDL_Flip and SDL_Quit, so the
+// game's own calls pass through here while SDL's internal ones do not:
 // - a key press or a gamepad event is handed to the game as the
 //   joystick-button-down event of the control it stands for;
 // - the game draws into a 320x240 picture of its own. A flip only marks it
 //   new; it is shown during the game's next wait, at most about 60 times a
 //   second as a display shows no more, and only the rows that changed. So
 //   showing never lengthens a frame, whose time runs from the flip;
-// - the picture is enlarged by the largest whole number that fits the window
-//   (which the user may resize) or the fullscreen, centred on black. The
-//   classic library gets it from our own scaler; the compatibility layer over
-//   SDL2 scales it itself, which costs it far less than taking ours;
+// - our scaler enlarges the picture by the largest whole number that fits
+//   the window (which the user may resize) or the fullscreen, centred on
+//   black. The classic library shows it; on the compatibility layer over
+//   SDL2, whose own way of showing costs about a whole frame, it goes
+//   straight into the layer's window through X11;
 // - the tick counter read before SDL starts gives the time of day, as the
 //   console's did; after that it counts milliseconds of our own clock, and
 //   SDL_Delay(ms) lasts until it has moved on by ms. A screen that waits by
