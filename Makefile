@@ -81,7 +81,7 @@ SOAK_SEED ?= 1
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD := build-fuzz
 
-.PHONY: soak fuzz bench-callgrind leakcheck golden-hash
+.PHONY: soak fuzz bench-callgrind bench-cadence leakcheck golden-hash
 
 # The long random-input run: frames, frames per second, and any broken invariant.
 soak: configure
@@ -99,6 +99,13 @@ fuzz:
 bench: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_bench >/dev/null
 	./$(BUILD)/bench/pelk_bench
+
+# Frames per second and CPU per screen of the real game in Xvfb, on the
+# classic SDL 1.2 and on the compatibility layer, at 4x and 2x.
+bench-cadence: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_cadence >/dev/null
+	python3 tools/cadence_bench.py --game $(BUILD)/bench/pelk_cadence \
+		--compat $$(sh tools/sdl_compat.sh $(BUILD)/sdl12-compat)
 
 # Instructions per frame under callgrind, next to the bare SDL calls of the same frame.
 bench-callgrind: configure

@@ -29,6 +29,10 @@ SDL_Surface* letsgo = nullptr;
 namespace {
 
 constexpr Uint32 KEY_FLAGS = SDL_SRCCOLORKEY | SDL_RLEACCEL;
+// Sheets are drawn a glyph or a figure frame at a time, and a run-length blit
+// of a piece walks every run above and left of it first: for them it costs
+// far more than it saves (on the classic library most of a text page's time).
+constexpr Uint32 SHEET_KEY_FLAGS = SDL_SRCCOLORKEY;
 constexpr Uint32 CONVERT_FLAGS = SDL_HWSURFACE | SDL_DOUBLEBUF;
 
 struct Picture {
@@ -46,6 +50,12 @@ const Picture PICTURES[] = {
 #undef PICTURE
 };
 
+// The two fonts and the figure's frames.
+bool is_sheet(const Picture& p)
+{
+    return p.handle == &font_1 || p.handle == &font_2 || p.handle == &anim;
+}
+
 SDL_Surface* load_picture(const Picture& p)
 {
     // The stream is closed by the loader.
@@ -54,7 +64,8 @@ SDL_Surface* load_picture(const Picture& p)
         return nullptr;
     }
     if (p.key.keyed) {
-        SDL_SetColorKey(decoded, KEY_FLAGS, SDL_MapRGB(decoded->format, p.key.red, p.key.green, p.key.blue));
+        const Uint32 key = SDL_MapRGB(decoded->format, p.key.red, p.key.green, p.key.blue);
+        SDL_SetColorKey(decoded, is_sheet(p) ? SHEET_KEY_FLAGS : KEY_FLAGS, key);
     }
     SDL_Surface* converted = SDL_ConvertSurface(decoded, screen->format, CONVERT_FLAGS);
     SDL_FreeSurface(decoded);
