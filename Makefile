@@ -96,3 +96,20 @@ leakcheck: build
 golden-hash: build
 	cd $(BUILD) && PELK_WRITE_GOLDEN=1 SDL_VIDEODRIVER=dummy ./tests/pelk_tests \
 		--gtest_filter=Determinism.RecordedLevelOneKeepsItsHash | grep 'level 1 run'
+
+# The web build (make web): the game as a static page in build-web/, built
+# with Debian's emscripten; `make web-serve` serves it on this machine.
+WEB_BUILD := build-web
+WEB_PORT ?= 8000
+# Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+.PHONY: web web-serve
+
+web:
+	@sh tools/setup.sh web
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target pelk_web >&2
+
+web-serve: web
+	@echo "pelk: http://127.0.0.1:$(WEB_PORT)/pelk.html"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
