@@ -192,6 +192,10 @@ class Page:
         """Frames the game has shown so far."""
         return self.eval("(window.Module && Module.pelkFrames) || 0")
 
+    def ended(self):
+        """True once the page says the game has ended."""
+        return "ended" in self.message()
+
     def wait_first_frame(self, timeout=20.0):
         """Seconds from navigation to the first frame shown."""
         deadline = time.monotonic() + timeout
