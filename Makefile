@@ -2,8 +2,9 @@
 # builds and runs every test, also under AddressSanitizer and UBSan.
 BUILD := build
 ASAN_BUILD := build-asan
+WEB_BUILD := build-web
 JOBS := $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
 
 .PHONY: all setup build build-asan run test bench assets contact-sheet levels-dump clean screenshots
 
@@ -23,7 +24,7 @@ build-asan: setup
 run: build
 	./$(BUILD)/pelk
 
-test: build build-asan
+test: build build-asan web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
@@ -59,7 +60,7 @@ uninstall:
 	$(INSTALL_ENV) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P dist/uninstall.cmake
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
 
 # Reliability and performance; the README's "Performance" section shows the figures.
 SOAK_FRAMES ?= 10000000
@@ -99,7 +100,6 @@ golden-hash: build
 
 # The web build (make web): the game as a static page in build-web/, built
 # with Debian's emscripten; `make web-serve` serves it on this machine.
-WEB_BUILD := build-web
 WEB_PORT ?= 8000
 # Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
 WEB_ENV := NODE_PATH=/usr/share/nodejs

@@ -12,7 +12,8 @@ headless after cutting the canvas to 16-bit colour. Also: Alt+Return
 toggles fullscreen and is no Start press; the page hidden for a while in the
 middle of level 1 leaves the countdown where it was and draws nothing; the
 end of the program is said on the page; pelk.wasm is at most 400 KB
-gzip-compressed.
+gzip-compressed. Leaves a screenshot of each way's page at the first view of
+level 1 in the work folder (touch.png: the phone-sized page).
 
 Exits 77 (skipped) when chromium or the web build is missing.
 """
@@ -295,11 +296,15 @@ class Run:
             raise Failure(f"hidden {self.args.hide_seconds} s, the countdown went from {before} to {after}")
         print(f"hidden {self.args.hide_seconds} s: countdown {before} before, {after} after", flush=True)
 
-    def play(self, hide):
+    def play(self, hide, screenshot=None):
         for step, words in enumerate(self.path, 1):
             kind = words[0]
             if kind == "page":
                 self.wait_page(words[1], step)
+                # The page as a person sees it, at the first view of the field.
+                if screenshot and words[1].holes:
+                    self.page.screenshot(screenshot)
+                    screenshot = None
             elif kind in ("press", "repeat"):
                 control, frames = words[1], int(words[2])
                 self.wait_flips(1)
@@ -393,10 +398,9 @@ def main():
             method = method_class(page)
             if method_class is Keyboard:
                 check_fullscreen_key(page)
-            if method_class is Touch:
-                page.screenshot(os.path.join(args.workdir, "phone.png"))
             started = time.monotonic()
-            Run(args, page, method, path, digits, time_rect).play(hide=method_class is Keyboard)
+            shot = os.path.join(args.workdir, f"{method_class.name}.png")
+            Run(args, page, method, path, digits, time_rect).play(hide=method_class is Keyboard, screenshot=shot)
             print(f"{method_class.name}: {len(path)} steps in {time.monotonic() - started:.1f} s")
             page.close()
     finally:
