@@ -113,3 +113,10 @@ web:
 web-serve: web
 	@echo "pelk: http://127.0.0.1:$(WEB_PORT)/pelk.html"
 	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The web page and the desktop game side by side: play frames per second,
+# idle title menu CPU, first frame, compressed size (README, "Play in the browser").
+.PHONY: bench-web
+bench-web: build web
+	nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/pelk \
+		--counter $(BUILD)/bench/libpelk_frame_counter.so --web $(WEB_BUILD)
