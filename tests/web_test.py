@@ -129,6 +129,8 @@ class Expected:
 
 
 class Keyboard:
+    """Keys as the page's key events; the key held through the browser's
+    auto-repeat and Alt+Return are sent by the browser itself."""
     name = "keyboard"
     KEY_OF = {"UP": "Up", "DOWN": "Down", "LEFT": "Left", "RIGHT": "Right",
               "START": "Return", "CONFIRM": "Space", "EXIT": "Escape"}
@@ -136,11 +138,11 @@ class Keyboard:
     def __init__(self, page):
         self.page = page
 
-    def press(self, control):
-        self.page.key(self.KEY_OF[control], True)
+    def down(self, control):
+        return self.page.key_js(self.KEY_OF[control], True)
 
-    def release(self, control):
-        self.page.key(self.KEY_OF[control], False)
+    def up(self, control):
+        return self.page.key_js(self.KEY_OF[control], False)
 
     def hold_repeating(self, control):
         key = self.KEY_OF[control]
@@ -155,16 +157,17 @@ class Touch:
     """Fingers on the page's pad: directions on the pad's arrows (left by
     sliding from the left arrow to the up-left diagonal, which reads as
     left), Start and confirm on their buttons. The pad has no exit button:
-    that one is a key."""
+    that one is a key. The first touch, on the notice page, comes from the
+    browser itself."""
     name = "touch"
     ELEMENT_OF = {"UP": "up", "DOWN": "down", "LEFT": "left", "RIGHT": "right",
                   "START": "start", "CONFIRM": "confirm"}
-    FINGER = 1
 
     def __init__(self, page):
         self.page = page
         self.keys = Keyboard(page)
         self.centre = {}
+        self.browser_touches = 1
 
     def at(self, element):
         if element not in self.centre:
@@ -172,31 +175,33 @@ class Touch:
             self.centre[element] = (x, y)
         return self.centre[element]
 
-    def press(self, control):
+    def down(self, control):
         if control == "EXIT":
-            self.keys.press(control)
-            return
+            return self.keys.down(control)
         x, y = self.at(self.ELEMENT_OF[control])
-        self.page.touch("touchStart", [(x, y, self.FINGER)])
+        if self.browser_touches > 0:
+            self.browser_touches -= 1
+            self.page.touch("touchStart", [(x, y, 1)])
+            self.page.touch("touchEnd", [])
+            return ""
+        js = self.page.touch_js("touchstart", x, y)
         if control == "LEFT":
-            px, py, pw, _ = self.page.centre_of("dpad")
-            self.page.touch("touchMove", [(px - pw * 0.3, py - pw * 0.3, self.FINGER)])
+            px, py, width, _ = self.page.centre_of("dpad")
+            js += self.page.touch_js("touchmove", px - width * 0.3, py - width * 0.3)
+        return js
 
-    def release(self, control):
+    def up(self, control):
         if control == "EXIT":
-            self.keys.release(control)
-            return
-        self.page.touch("touchEnd", [])
+            return self.keys.up(control)
+        return self.page.touch_js("touchend", 0, 0)
 
     def hold_repeating(self, control):
-        self.press(control)
-        time.sleep(REPEATS * REPEAT_GAP)
-        self.release(control)
+        self.page.hold(self.down(control), self.up(control), REPEATS)
 
 
 class Gamepad:
     """A scripted standard-mapping gamepad: the d-pad, and the left stick for
-    every second move; A and B confirm, Start, Back is the exit button."""
+    every second move; A and B confirm in turn, Start, Back is the exit button."""
     name = "gamepad"
     BUTTON_OF = {"UP": 12, "DOWN": 13, "LEFT": 14, "RIGHT": 15, "START": 9, "EXIT": 8}
     STICK_OF = {"UP": (0, -1), "DOWN": (0, 1), "LEFT": (-1, 0), "RIGHT": (1, 0)}
@@ -208,31 +213,27 @@ class Gamepad:
         self.confirms = 0
         self.held = None
 
-    def press(self, control):
+    def down(self, control):
         if control in self.STICK_OF:
             self.moves += 1
             if self.moves % 2 == 0:
-                self.held = ("stick", control)
-                self.page.gamepad_axes(*self.STICK_OF[control])
-                return
-            self.held = ("button", self.BUTTON_OF[control])
+                self.held = None
+                return self.page.gamepad_axes_js(*self.STICK_OF[control])
+            self.held = self.BUTTON_OF[control]
         elif control == "CONFIRM":
             self.confirms += 1
-            self.held = ("button", self.confirms % 2)  # A, then B
+            self.held = self.confirms % 2  # A, then B
         else:
-            self.held = ("button", self.BUTTON_OF[control])
-        self.page.gamepad_button(self.held[1], True)
+            self.held = self.BUTTON_OF[control]
+        return self.page.gamepad_button_js(self.held, True)
 
-    def release(self, control):
-        if self.held[0] == "stick":
-            self.page.gamepad_axes(0, 0)
-        else:
-            self.page.gamepad_button(self.held[1], False)
+    def up(self, control):
+        if self.held is None:
+            return self.page.gamepad_axes_js(0, 0)
+        return self.page.gamepad_button_js(self.held, False)
 
     def hold_repeating(self, control):
-        self.press(control)
-        time.sleep(REPEATS * REPEAT_GAP)
-        self.release(control)
+        self.page.hold(self.down(control), self.up(control), REPEATS)
 
 
 class Run:
@@ -307,13 +308,11 @@ class Run:
                     screenshot = None
             elif kind in ("press", "repeat"):
                 control, frames = words[1], int(words[2])
-                self.wait_flips(1)
                 if kind == "repeat":
+                    self.wait_flips(1)
                     self.method.hold_repeating(control)
                     continue
-                self.method.press(control)
-                self.wait_flips(frames)
-                self.method.release(control)
+                self.page.hold(self.method.down(control), self.method.up(control), frames)
             elif kind == "hide":
                 if hide:
                     self.hide()
@@ -395,6 +394,7 @@ def main():
             page = web_page.Page(browser, server.url("pelk.html"), width, height, touch=touch, mobile=touch)
             first = page.wait_first_frame()
             print(f"{method_class.name}: first frame {first:.2f} s after loading", flush=True)
+            page.use_frame_input()
             method = method_class(page)
             if method_class is Keyboard:
                 check_fullscreen_key(page)

@@ -54,6 +54,46 @@ SET_HIDDEN = """
 })(%s)
 """
 
+# Input in step with the game's frames: `hold` runs `down` after the next
+# frame shown and `up` once `frames` more are shown, so the game reads the
+# control held in exactly that many frames, however slowly this side runs.
+# Keys and touches arrive as the page's own events would.
+FRAME_INPUT = """
+(() => {
+    const KEYS = %s;
+    const due = [];
+    const GIVE_UP_MS = 5000;  // a program that has ended shows no more frames
+    Module.pelkOnFrame = (frame) => {
+        for (let i = 0; i < due.length;) {
+            if (due[i].frame <= frame) {
+                queueMicrotask(due.splice(i, 1)[0].run);
+            } else {
+                ++i;
+            }
+        }
+    };
+    const after = (frames, run) => new Promise((resolve) => {
+        due.push({frame: Module.pelkFrames + frames, run: () => { run(); resolve(); }});
+        setTimeout(resolve, GIVE_UP_MS);
+    });
+    window.pelkInput = {
+        hold: async (down, up, frames) => { await after(1, down); await after(frames, up); },
+        key: (name, type) => {
+            const [key, code, keyCode] = KEYS[name];
+            document.dispatchEvent(new KeyboardEvent(type, {key, code, keyCode, which: keyCode,
+                                                            bubbles: true, cancelable: true}));
+        },
+        touch: (type, x, y) => {
+            const target = document.elementFromPoint(x, y) || document.body;
+            const t = new Touch({identifier: 1, target, clientX: x, clientY: y});
+            const now = type === 'touchend' ? [] : [t];
+            target.dispatchEvent(new TouchEvent(type, {touches: now, targetTouches: now, changedTouches: [t],
+                                                       bubbles: true, cancelable: true}));
+        },
+    };
+})()
+"""
+
 READ_CANVAS = """
 (() => {
     const c = document.getElementById('canvas');
@@ -244,15 +284,33 @@ class Page:
         return self.eval(f"""(() => {{ const r = document.getElementById('{element_id}').getBoundingClientRect();
                               return [r.left, r.top, r.width, r.height]; }})()""")
 
+    def use_frame_input(self):
+        self.eval(FRAME_INPUT % json.dumps(KEYS))
+
+    def hold(self, down, up, frames):
+        """Runs the JavaScript `down` after the next frame and `up` after
+        `frames` more (see FRAME_INPUT); returns when `up` has run."""
+        self.eval(f"pelkInput.hold(() => {{ {down} }}, () => {{ {up} }}, {frames})")
+
     def use_scripted_gamepad(self):
         self.eval(SCRIPTED_GAMEPAD)
 
-    def gamepad_button(self, button, pressed):
-        self.eval(f"(() => {{ const b = pelkTestPad.buttons[{button}]; b.pressed = {str(pressed).lower()};"
-                  f" b.value = {1 if pressed else 0}; }})()")
+    @staticmethod
+    def gamepad_button_js(button, pressed):
+        return (f"pelkTestPad.buttons[{button}].pressed = {str(pressed).lower()};"
+                f" pelkTestPad.buttons[{button}].value = {1 if pressed else 0};")
 
-    def gamepad_axes(self, x, y):
-        self.eval(f"pelkTestPad.axes[0] = {x}; pelkTestPad.axes[1] = {y};")
+    @staticmethod
+    def gamepad_axes_js(x, y):
+        return f"pelkTestPad.axes[0] = {x}; pelkTestPad.axes[1] = {y};"
+
+    @staticmethod
+    def key_js(name, down):
+        return f"pelkInput.key('{name}', '{'keydown' if down else 'keyup'}');"
+
+    @staticmethod
+    def touch_js(kind, x, y):
+        return f"pelkInput.touch('{kind}', {x}, {y});"
 
     def set_hidden(self, hidden):
         self.eval(SET_HIDDEN % str(hidden).lower())

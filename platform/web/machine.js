@@ -1,7 +1,9 @@
 // The web machine's side in the page (see platform/web.cpp): the game's
 // clock, the frame wait, key auto-repeat, the gamepad, the touch pad's state
 // and the colour key. The page (shell.html) shows the touch pad and sets
-// Module.pelkTouch; it learns of the end through Module.pelkEnded.
+// Module.pelkTouch; it learns of the end through Module.pelkEnded. The
+// browser test and the benchmark read Module.pelkFrames, the frames shown,
+// and may set Module.pelkOnFrame, called with that count after each one.
 var pelkMachine = (function () {
     var origin = null;      // performance.now() when the game first read its clock after SDL started
     var hiddenSince = document.hidden ? performance.now() : null;
@@ -117,6 +119,9 @@ var pelkMachine = (function () {
         },
         frameShown: function () {
             Module.pelkFrames = ++frames;
+            if (Module.pelkOnFrame) {
+                Module.pelkOnFrame(frames);
+            }
         },
         toggleFullscreen: function () {
             if (document.fullscreenElement) {
