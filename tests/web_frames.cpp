@@ -6,11 +6,13 @@
 //   press CONTROL FRAMES   hold a control from one frame for FRAMES frames
 //   repeat CONTROL         the same, held through the keyboard's auto-repeat
 //   hide                   the page hidden a while in the middle of play
-//   page FILE... [mask X Y W H]... [holes LEVEL COL,ROW...]
+//   page FILE... [mask X Y W H]... [holes LEVEL COL,ROW... settle FRAMES]
 //                          the canvas, cut to 16-bit colour, equals one of
 //                          the frames FILE (8-bit RGB PPM), outside the masked
 //                          rectangles; every hole cell shows one same
-//                          background tile of LEVEL (OUTDIR/back_LEVEL.ppm)
+//                          background tile of LEVEL (OUTDIR/back_LEVEL.ppm);
+//                          the play field has settled FRAMES frames after
+//                          the last press began
 //   time X Y W H           where the countdown's digits stand
 //   end                    the program has ended
 // and OUTDIR/digits.ppm, the countdown's digits for 0..99 one below the other.
@@ -81,6 +83,7 @@ FILE* path = nullptr;
 std::vector<Step> steps;
 size_t next_step = 0;
 int ready_frame = 0;   // the next page may be saved from this frame on
+int press_frame = 0;   // the frame the last press began
 int idle_since = -1;   // first frame the figure stood still, or -1
 int saved_pages = 0;
 int variant = 0;       // DONE_PAGE: background rows saved so far
@@ -189,7 +192,8 @@ void on_flip(int frame)
         switch (s.kind) {
         case PRESS:
         case REPEAT:
-            script_press(frame + 1, s.control->button);
+            press_frame = frame + 1;
+            script_press(press_frame, s.control->button);
             script_hold(frame + 1, frame + s.frames, s.control->mask);
             std::fprintf(path, "%s %s %d\n", s.kind == PRESS ? "press" : "repeat", s.control->name, s.frames);
             ready_frame = frame + s.frames + SETTLE_FRAMES;
@@ -216,7 +220,8 @@ void on_flip(int frame)
             }
             const std::string name = next_page_name() + ".ppm";
             save_ppm(name);
-            std::fprintf(path, "page %s%s%s\n", name.c_str(), masks_of(s.masked).c_str(), field_masks().c_str());
+            std::fprintf(path, "page %s%s%s settle %d\n", name.c_str(), masks_of(s.masked).c_str(),
+                         field_masks().c_str(), frame - press_frame);
             ++next_step;
             continue;
         }

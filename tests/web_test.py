@@ -78,6 +78,11 @@ class Expected:
     and the hole cells with their level."""
 
     def __init__(self, words, frames_dir):
+        self.settle = None
+        if "settle" in words:
+            at = words.index("settle")
+            self.settle = int(words[at + 1])
+            words = words[:at]
         self.files = []
         masks = []
         self.holes = []
@@ -264,64 +269,110 @@ class Run:
         deadline = time.monotonic() + PAGE_TIMEOUT
         while not expected.matches(self.canvas()):
             if time.monotonic() > deadline:
-                path = os.path.join(self.args.workdir, f"failed-{self.method.name}-{expected.name}.ppm")
-                with open(path, "wb") as f:
-                    f.write(b"P6\n%d %d\n255\n" % (W, H))
-                    f.write(bytes(b for v in self.last_canvas for b in (v >> 16, v >> 8 & 255, v & 255)))
-                raise Failure(f"{self.method.name}, step {step}: the page never showed {expected.name}"
-                              f" (last canvas: {path})")
+                self.fail_with(self.last_canvas, expected, step)
             time.sleep(0.01)
 
-    def countdown(self):
+    def countdown(self, shown):
         x0, y0, w, h = self.time_rect
-        shown = self.canvas()
         region = [shown[(y0 + y) * W + x0 + x] for y in range(h) for x in range(w)]
         for value in range(100):
             if self.digits[value * w * h:(value + 1) * w * h] == region:
                 return value
         raise Failure("the countdown shows no number")
 
-    def hide(self):
-        before = self.countdown()
+    def fail_with(self, canvas, expected, step):
+        self.last_canvas = canvas
+        path = os.path.join(self.args.workdir, f"failed-{self.method.name}-{expected.name}")
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (W, H))
+            f.write(bytes(b for v in canvas for b in (v >> 16, v >> 8 & 255, v & 255)))
+        raise Failure(f"{self.method.name}, step {step}: the page showed no {expected.name} (canvas: {path})")
+
+    def hide(self, then):
+        """Hidden right after the last view of the field: nothing is drawn
+        meanwhile, and the next view shows the countdown where it was."""
         self.page.set_hidden(True)
-        time.sleep(0.5)
         frames = self.page.frames()
-        time.sleep(self.args.hide_seconds)
+        started = time.monotonic()
+        then()
+        self.hidden_before = self.countdown(self.last_canvas)
+        time.sleep(max(0.0, self.args.hide_seconds - (time.monotonic() - started)))
         if self.page.frames() != frames:
             raise Failure("the hidden page went on drawing frames")
         self.page.set_hidden(False)
-        self.wait_flips(2)
-        after = self.countdown()
-        # A second may end between the last look and the hiding.
+
+    def check_countdown_kept(self, canvas):
+        before, after = self.hidden_before, self.countdown(canvas)
+        self.hidden_before = None
+        # The view after the hiding comes a few frames on: a second may end.
         if not before - 1 <= after <= before:
             raise Failure(f"hidden {self.args.hide_seconds} s, the countdown went from {before} to {after}")
         print(f"hidden {self.args.hide_seconds} s: countdown {before} before, {after} after", flush=True)
 
+    def play_field(self, batch):
+        """Presses that each end on a view of the play field, played in the
+        page without a pause. Returns the check of the views, to be made once
+        the next step has begun: the figure must not stand long enough for
+        its tile to crumble while this side compares."""
+        presses = [(self.method.down(c), self.method.up(c), frames, expected.settle)
+                   for c, frames, expected, _ in batch]
+        count = self.page.play(presses)
+        if count != len(batch):
+            raise Failure(f"{self.method.name}: the page took {count} of {len(batch)} views of the field")
+
+        def check():
+            for k, (_, _, expected, step) in enumerate(batch):
+                canvas = cut_all(self.page.shot(k))
+                if not expected.matches(canvas):
+                    self.fail_with(canvas, expected, step)
+                if self.hidden_before is not None:
+                    self.check_countdown_kept(canvas)
+                self.last_canvas = canvas
+        return check
+
     def play(self, hide, screenshot=None):
-        for step, words in enumerate(self.path, 1):
-            kind = words[0]
-            if kind == "page":
-                self.wait_page(words[1], step)
-                # The page as a person sees it, at the first view of the field.
-                if screenshot and words[1].holes:
+        self.hidden_before = None
+        steps = self.path
+        check = lambda: None
+        i = 0
+        while i < len(steps):
+            kind = steps[i][0]
+            # A run of presses that each end on a settled play field.
+            batch = []
+            while (i + 1 < len(steps) and steps[i][0] == "press" and steps[i + 1][0] == "page"
+                   and steps[i + 1][1].settle is not None):
+                batch.append((steps[i][1], int(steps[i][2]), steps[i + 1][1], i + 2))
+                i += 2
+            if batch:
+                check()
+                check = self.play_field(batch)
+                if screenshot:
                     self.page.screenshot(screenshot)
                     screenshot = None
-            elif kind in ("press", "repeat"):
-                control, frames = words[1], int(words[2])
-                if kind == "repeat":
-                    self.wait_flips(1)
-                    self.method.hold_repeating(control)
-                    continue
-                self.page.hold(self.method.down(control), self.method.up(control), frames)
-            elif kind == "hide":
-                if hide:
-                    self.hide()
+                continue
+            if kind == "page":
+                check()
+                check = lambda: None
+                self.wait_page(steps[i][1], i + 1)
+            elif kind == "press":
+                self.page.hold(self.method.down(steps[i][1]), self.method.up(steps[i][1]), int(steps[i][2]))
+            elif kind == "repeat":
+                self.wait_flips(1)
+                self.method.hold_repeating(steps[i][1])
+            elif kind == "hide" and hide:
+                self.hide(check)
+                check = lambda: None
             elif kind == "end":
                 deadline = time.monotonic() + PAGE_TIMEOUT
                 while not self.page.ended():
                     if time.monotonic() > deadline:
                         raise Failure(f"{self.method.name}: the page does not say the game has ended")
                     time.sleep(0.05)
+            if kind != "hide":
+                check()
+                check = lambda: None
+            i += 1
+        check()
 
 
 def load_path(frames_dir):

@@ -72,12 +72,37 @@ FRAME_INPUT = """
             }
         }
     };
-    const after = (frames, run) => new Promise((resolve) => {
-        due.push({frame: Module.pelkFrames + frames, run: () => { run(); resolve(); }});
+    const atFrame = (frame, run) => new Promise((resolve) => {
+        due.push({frame, run: () => { run(); resolve(); }});
         setTimeout(resolve, GIVE_UP_MS);
     });
+    const after = (frames, run) => atFrame(Module.pelkFrames + frames, run);
+    const shots = [];
+    const snapshot = () => {
+        const c = Module.canvas;
+        shots.push(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.slice());
+    };
     window.pelkInput = {
         hold: async (down, up, frames) => { await after(1, down); await after(frames, up); },
+        // Presses one after the other, each followed by a snapshot of the
+        // canvas `settle` frames after it began: [[down, up, frames, settle]...].
+        play: async (presses) => {
+            shots.length = 0;
+            for (const [down, up, frames, settle] of presses) {
+                const first = Module.pelkFrames + 1;
+                await after(1, down);
+                await after(frames, up);
+                await atFrame(Math.max(first + settle, Module.pelkFrames + 1), snapshot);
+            }
+            return shots.length;
+        },
+        shot: (i) => {
+            let s = '';
+            for (let k = 0; k < shots[i].length; k += 0x8000) {
+                s += String.fromCharCode.apply(null, shots[i].subarray(k, k + 0x8000));
+            }
+            return btoa(s);
+        },
         key: (name, type) => {
             const [key, code, keyCode] = KEYS[name];
             document.dispatchEvent(new KeyboardEvent(type, {key, code, keyCode, which: keyCode,
@@ -109,6 +134,10 @@ READ_CANVAS = """
 
 class PageError(Exception):
     pass
+
+
+def _pixels(rgba):
+    return [rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2] for i in range(0, len(rgba), 4)]
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -250,8 +279,7 @@ class Page:
         w, h, data = self.eval(READ_CANVAS)
         if (w, h) != (W, H):
             raise PageError(f"canvas is {w}x{h}")
-        raw = base64.b64decode(data)
-        return [raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2] for i in range(0, len(raw), 4)]
+        return _pixels(base64.b64decode(data))
 
     def message(self):
         return self.eval("document.getElementById('message').textContent")
@@ -291,6 +319,18 @@ class Page:
         """Runs the JavaScript `down` after the next frame and `up` after
         `frames` more (see FRAME_INPUT); returns when `up` has run."""
         self.eval(f"pelkInput.hold(() => {{ {down} }}, () => {{ {up} }}, {frames})")
+
+    def play(self, presses):
+        """Each (down, up, frames, settle) as `hold` does, one right after the
+        other, with a snapshot of the canvas `settle` frames after each press
+        began; returns how many snapshots `shot` can read."""
+        items = ", ".join(f"[() => {{ {down} }}, () => {{ {up} }}, {frames}, {settle}]"
+                          for down, up, frames, settle in presses)
+        return self.eval(f"pelkInput.play([{items}])")
+
+    def shot(self, i):
+        """Snapshot i of the last `play`, as a list of 0xRRGGBB values."""
+        return _pixels(base64.b64decode(self.eval(f"pelkInput.shot({i})")))
 
     def use_scripted_gamepad(self):
         self.eval(SCRIPTED_GAMEPAD)
