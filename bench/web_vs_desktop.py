@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The web page and the desktop game side by side in one run (make bench-web):
-frames per second during play on level 1, the CPU the idle title menu costs
-(the desktop game with its X server; the browser with all its processes),
-the web page's first frame after loading and pelk.wasm's compressed size.
-A benchmark, not a test: it prints figures and checks nothing.
+"""The web page and the desktop game side by side in one run (make bench-web),
+both going through the same screens at the same time so that the shared
+machine's load falls on both alike: frames per second during play on
+level 1, the CPU the idle title menu costs (the desktop game with its X
+server; the browser with all its processes), the web page's first frame
+after loading and pelk.wasm's compressed size. A benchmark, not a test: it
+prints figures and checks nothing.
 """
 import argparse
 import gzip
@@ -54,78 +56,107 @@ def process_tree(root):
     return tree
 
 
-def cpu_share(pids_of, seconds):
-    """Share of one core the processes use over `seconds`, in per cent."""
-    pids = pids_of()
-    before, start = cpu_seconds(pids), time.monotonic()
+def cpu_shares(groups, seconds):
+    """Share of one core each group of processes uses over the same
+    `seconds`, in per cent; each group is a function giving its pids."""
+    before = [cpu_seconds(pids_of()) for pids_of in groups]
+    start = time.monotonic()
     time.sleep(seconds)
-    pids = pids_of()
-    return 100.0 * (cpu_seconds(pids) - before) / (time.monotonic() - start)
+    elapsed = time.monotonic() - start
+    return [100.0 * (cpu_seconds(pids_of()) - b) / elapsed for pids_of, b in zip(groups, before)]
 
 
-def frame_rate(count, seconds):
-    before, start = count(), time.monotonic()
+def frame_rates(counters, seconds):
+    before = [count() for count in counters]
+    start = time.monotonic()
     time.sleep(seconds)
-    return (count() - before) / (time.monotonic() - start)
+    elapsed = time.monotonic() - start
+    return [(count() - b) / elapsed for count, b in zip(counters, before)]
 
 
-def desktop(args):
-    counter = tempfile.NamedTemporaryFile(prefix="pelk-frames-")
-    counter.write(bytes(8))
-    counter.flush()
-    os.environ["PELK_FRAME_COUNTER"] = counter.name
-    session = x11_test.Session(SimpleNamespace(game=args.game, workdir=tempfile.mkdtemp(prefix="pelk-bench-")))
-    frames = lambda: int.from_bytes(open(counter.name, "rb").read(8), sys.byteorder)
-    try:
-        session.start_xvfb()
+class Desktop:
+    """The desktop game in Xvfb, its frames counted by the preloaded counter."""
+
+    def __init__(self, args):
+        self.counter = tempfile.NamedTemporaryFile(prefix="pelk-frames-")
+        self.counter.write(bytes(8))
+        self.counter.flush()
+        self.session = x11_test.Session(SimpleNamespace(game=args.game,
+                                                        workdir=tempfile.mkdtemp(prefix="pelk-bench-")))
+        self.session.start_xvfb()
         # Only the game gets the counter.
+        os.environ["PELK_FRAME_COUNTER"] = self.counter.name
         os.environ["LD_PRELOAD"] = args.counter
-        session.start_game("bench")
+        self.session.start_game("bench")
         del os.environ["LD_PRELOAD"]
-        time.sleep(PAGE_GAP * 2)
-        for _ in range(2):  # notice, logo
-            session.key("Return")
-            time.sleep(PAGE_GAP)
-        menu_cpu = cpu_share(lambda: [session.game.pid, session.xvfb.pid], args.seconds)
-        session.key("Return")  # START
-        time.sleep(PAGE_GAP)
-        session.hold("Return", 0.2)  # EASY
-        time.sleep(PAGE_GAP)
-        session.key("Return")  # level-start banner
-        time.sleep(0.5)
-        play_fps = frame_rate(frames, args.play_seconds)
-    finally:
-        session.close()
-    return play_fps, menu_cpu
+
+    def frames(self):
+        with open(self.counter.name, "rb") as f:
+            return int.from_bytes(f.read(8), sys.byteorder)
+
+    def pids(self):
+        return [self.session.game.pid, self.session.xvfb.pid]
+
+    def key(self, seconds=0.0):
+        if seconds:
+            self.session.hold("Return", seconds)
+        else:
+            self.session.key("Return")
+
+    def close(self):
+        self.session.close()
 
 
-def web(args):
-    server = web_page.Server(args.web)
-    browser = web_page.Browser()
+class Web:
+    """The page in headless Chromium."""
+
+    def __init__(self, args):
+        self.server = web_page.Server(args.web)
+        self.browser = web_page.Browser()
+        self.page = web_page.Page(self.browser, self.server.url("pelk.html"))
+        self.first = self.page.wait_first_frame()
+
+    def frames(self):
+        return self.page.frames()
+
+    def pids(self):
+        return process_tree(self.browser.process.pid)
+
+    def key(self, seconds=0.0):
+        self.page.key("Return", True)
+        time.sleep(seconds)
+        self.page.key("Return", False)
+
+    def close(self):
+        self.browser.close()
+        self.server.close()
+
+
+def run(args):
+    """Both games side by side, through the same pages at the same time."""
+    desktop = Desktop(args)
+    web = None
     try:
-        page = web_page.Page(browser, server.url("pelk.html"))
-        first = page.wait_first_frame()
+        web = Web(args)
+        games = (desktop, web)
         time.sleep(PAGE_GAP)
+        # Notice, logo: then the title menu, idle.
         for _ in range(2):
-            page.key("Return", True)
-            page.key("Return", False)
+            for game in games:
+                game.key()
             time.sleep(PAGE_GAP)
-        menu_cpu = cpu_share(lambda: process_tree(browser.process.pid), args.seconds)
-        page.key("Return", True)
-        page.key("Return", False)
-        time.sleep(PAGE_GAP)
-        page.key("Return", True)
-        time.sleep(0.2)
-        page.key("Return", False)
-        time.sleep(PAGE_GAP)
-        page.key("Return", True)
-        page.key("Return", False)
-        time.sleep(0.5)
-        play_fps = frame_rate(page.frames, args.play_seconds)
+        menu_cpu = cpu_shares([game.pids for game in games], args.seconds)
+        # START, EASY (the difficulty screen reads held keys), the level-start banner.
+        for hold in (0.0, 0.2, 0.0):
+            for game in games:
+                game.key(hold)
+            time.sleep(PAGE_GAP)
+        play_fps = frame_rates([game.frames for game in games], args.play_seconds)
+        return play_fps, menu_cpu, web.first
     finally:
-        browser.close()
-        server.close()
-    return play_fps, menu_cpu, first
+        if web is not None:
+            web.close()
+        desktop.close()
 
 
 def main():
@@ -138,8 +169,7 @@ def main():
     args = parser.parse_args()
     args.counter = os.path.abspath(args.counter)
 
-    d_fps, d_cpu = desktop(args)
-    w_fps, w_cpu, first = web(args)
+    (d_fps, w_fps), (d_cpu, w_cpu), first = run(args)
     with open(os.path.join(args.web, "pelk.wasm"), "rb") as f:
         packed = len(gzip.compress(f.read(), 9))
     print(f"{'':28}{'desktop':>10}{'web':>10}")

@@ -3,8 +3,8 @@
 // the console's screen.
 //
 // The build links the game with --wrap for SDL_PollEvent, SDL_GetTicks,
-// SDL_Delay, SDL_Flip and SDL_SetColorKey, so the game's own calls pass
-// through here:
+// SDL_Delay, SDL_Flip, SDL_SetColorKey, SDL_UpperBlit and SDL_FillRect, so
+// the game's own calls pass through here:
 // - keys become the console's button events and pad mask through the
 //   desktop's key table; the gamepad and the touch pad are read once a frame
 //   and reach the game the same way;
@@ -14,7 +14,11 @@
 //   SDL_Delay moves the game's clock on at once, and the next frame's first
 //   poll sleeps until the page's clock has caught up;
 // - the browser's canvas has no colour key, so a keyed picture has its key
-//   colour made transparent instead.
+//   colour made transparent instead;
+// - the game draws off the page and redraws the whole screen every frame; a
+//   frame whose blits and fills are those of the frame shown before is the
+//   same picture and is not shown again, so an idle screen costs the browser
+//   no redrawing.
 // The page's side of all this is platform/web/machine.js.
 #include "desktop_input.h"
 #include "gp2x.h"
@@ -32,6 +36,10 @@ Uint32 __wrap_SDL_GetTicks(void);
 void __wrap_SDL_Delay(Uint32 ms);
 int __wrap_SDL_Flip(SDL_Surface* surface);
 int __wrap_SDL_SetColorKey(SDL_Surface* surface, Uint32 flag, Uint32 key);
+int __real_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
+int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color);
+int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
+int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color);
 }
 
 // The page's clock in whole ms since start-up, standing still while the page
@@ -49,7 +57,8 @@ EM_JS(uint32_t, page_gamepad, (int* stick), { return pelkMachine.readGamepad(sti
 EM_JS(uint32_t, page_touch_held, (), { return pelkMachine.touchHeld(); });
 EM_JS(uint32_t, page_touch_presses, (), { return pelkMachine.touchPresses(); });
 
-EM_JS(void, page_frame_shown, (), { pelkMachine.frameShown(); });
+// A frame is done; `changed` when it differs from the one on the page.
+EM_JS(void, page_frame_shown, (bool changed), { pelkMachine.frameShown(changed); });
 EM_JS(void, page_toggle_fullscreen, (), { pelkMachine.toggleFullscreen(); });
 EM_JS(void, page_ended, (), { pelkMachine.ended(); });
 
@@ -82,6 +91,28 @@ int queued_next = 0;
 uint32_t gamepad_held = 0;   // standard buttons held at the last read
 int stick[STICK_AXES] = {0, 0};
 Uint8 hat_held = SDL_HAT_CENTERED;
+
+constexpr uint64_t FNV_OFFSET = 14695981039346656037ULL;
+constexpr uint64_t FNV_PRIME = 1099511628211ULL;
+uint64_t drawing = FNV_OFFSET;  // hash of this frame's blits and fills so far
+uint64_t shown = 0;             // the hash of the frame on the page
+bool shown_any = false;
+
+void hash_value(uint64_t v)
+{
+    drawing = (drawing ^ v) * FNV_PRIME;
+}
+
+void hash_rect(const SDL_Rect* r)
+{
+    if (r == nullptr) {
+        hash_value(~0ULL);
+        return;
+    }
+    hash_value(static_cast<uint64_t>(static_cast<uint16_t>(r->x)) << 48 |
+               static_cast<uint64_t>(static_cast<uint16_t>(r->y)) << 32 |
+               static_cast<uint64_t>(static_cast<uint16_t>(r->w)) << 16 | static_cast<uint16_t>(r->h));
+}
 
 Uint32 page_ticks()
 {
@@ -232,8 +263,31 @@ void __wrap_SDL_Delay(Uint32 ms)
 
 int __wrap_SDL_Flip(SDL_Surface* surface)
 {
-    page_frame_shown();
+    const bool changed = !shown_any || drawing != shown;
+    shown = drawing;
+    shown_any = true;
+    drawing = FNV_OFFSET;
+    page_frame_shown(changed);
     return __real_SDL_Flip(surface);
+}
+
+// The pictures never change after start-up, so a blit is known by its
+// surfaces and rectangles (taken before SDL clips them).
+int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
+{
+    hash_value(reinterpret_cast<uintptr_t>(src));
+    hash_value(reinterpret_cast<uintptr_t>(dst));
+    hash_rect(srcrect);
+    hash_rect(dstrect);
+    return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
+}
+
+int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
+{
+    hash_value(reinterpret_cast<uintptr_t>(dst));
+    hash_rect(rect);
+    hash_value(color);
+    return __real_SDL_FillRect(dst, rect, color);
 }
 
 int __wrap_SDL_SetColorKey(SDL_Surface* surface, Uint32 flag, Uint32 key)

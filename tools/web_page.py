@@ -79,7 +79,7 @@ FRAME_INPUT = """
     const after = (frames, run) => atFrame(Module.pelkFrames + frames, run);
     const shots = [];
     const snapshot = () => {
-        const c = Module.canvas;
+        const c = document.getElementById('canvas');
         shots.push(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.slice());
     };
     window.pelkInput = {

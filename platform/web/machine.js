@@ -74,6 +74,21 @@ var pelkMachine = (function () {
         });
     }
 
+    // The game draws into SDL's canvas, off the page; the page's canvas
+    // gets a frame only when it differs from the one shown (web.cpp knows).
+    function present() {
+        var from = Module.canvas;
+        var to = document.getElementById('canvas');
+        if (!to || to === from) {
+            return;
+        }
+        if (to.width !== from.width || to.height !== from.height) {
+            to.width = from.width;
+            to.height = from.height;
+        }
+        to.getContext('2d').drawImage(from, 0, 0);
+    }
+
     var STICK_SCALE = 32767;
     var touch = Module.pelkTouch = Module.pelkTouch || { held: 0, pressed: 0 };
 
@@ -117,7 +132,10 @@ var pelkMachine = (function () {
             touch.pressed = 0;
             return pressed >>> 0;
         },
-        frameShown: function () {
+        frameShown: function (changed) {
+            if (changed) {
+                present();
+            }
             Module.pelkFrames = ++frames;
             if (Module.pelkOnFrame) {
                 Module.pelkOnFrame(frames);

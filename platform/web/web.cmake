@@ -1,5 +1,6 @@
 # The web game (make web): pelk.html, pelk.js and pelk.wasm in the build folder.
-# The web machine sees the game's event, clock, delay, flip and colour-key calls.
+# The web machine sees the game's event, clock, delay, flip, colour-key,
+# blit and fill calls.
 add_executable(pelk_web src/main/main.cpp platform/web.cpp)
 set_target_properties(pelk_web PROPERTIES OUTPUT_NAME pelk SUFFIX .html)
 target_link_libraries(pelk_web PRIVATE pelk_core pelk_console pelk_desktop)
@@ -14,4 +15,5 @@ target_link_options(pelk_web PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
     --shell-file ${PELK_WEB_SHELL} --pre-js ${PELK_WEB_MACHINE}
     -Wl,--wrap=SDL_PollEvent -Wl,--wrap=SDL_GetTicks -Wl,--wrap=SDL_Delay
-    -Wl,--wrap=SDL_Flip -Wl,--wrap=SDL_SetColorKey)
+    -Wl,--wrap=SDL_Flip -Wl,--wrap=SDL_SetColorKey -Wl,--wrap=SDL_UpperBlit
+    -Wl,--wrap=SDL_FillRect)
