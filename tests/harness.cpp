@@ -4,8 +4,10 @@
 #include "../src/game/field.h"
 #include "../src/main/game.h"
 #include "gp2x.h"
+#include "desktop_view.h"
 #include "png.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -136,6 +138,25 @@ uint64_t screen_hash()
 bool write_png(const std::string& path, SDL_Surface* s)
 {
     return png_write_surface(path, s == nullptr ? screen : s);
+}
+
+bool write_ppm(const std::string& path, int x, int y, int w, int h)
+{
+    w = w < 0 ? screen->w - x : w;
+    h = h < 0 ? screen->h - y : h;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const uint16_t v = screen_raw(x + i, y + j);
+            const unsigned char rgb[3] = {expand5(v >> 11), expand6((v >> 5) & 0x3F), expand5(v & 0x1F)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    }
+    return std::fclose(f) == 0;
 }
 
 void press_in(int delay, int button)

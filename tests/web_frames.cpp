@@ -15,7 +15,7 @@
 //                          the last press began
 //   time X Y W H           where the countdown's digits stand
 //   end                    the program has ended
-// and OUTDIR/digits.ppm, the countdown's digits for 0..99 one below the other.
+// and OUTDIR/digits_NN.ppm, the countdown's digits for NN = 00..99.
 // CONTROL is UP, DOWN, LEFT, RIGHT, START, CONFIRM or EXIT.
 #include "harness.h"
 #include "frontend_frames.h"
@@ -26,7 +26,6 @@
 #include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "../src/render/render.h"
-#include "desktop_view.h"
 #include "gp2x.h"
 
 #include <cstdio>
@@ -49,6 +48,7 @@ constexpr int LEVEL_ONE = 1;
 constexpr int LEVEL_TWO = 2;
 constexpr int NO_DIRECTION = -1;
 constexpr const char* WRONG_PASSWORD = "ZZZZ";
+constexpr int MAX_TIME = 99;  // the countdown never shows more
 
 struct Rect {
     int x, y, w, h;
@@ -109,19 +109,7 @@ void field(uint32_t masked = 0) { steps.push_back({FIELD, nullptr, 0, TIME | mas
 
 bool save_ppm(const std::string& name)
 {
-    FILE* f = std::fopen((outdir + "/" + name).c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    std::fprintf(f, "P6\n%d %d\n255\n", SCREEN_W, SCREEN_H);
-    for (int y = 0; y < SCREEN_H; ++y) {
-        for (int x = 0; x < SCREEN_W; ++x) {
-            const uint16_t v = screen_raw(x, y);
-            const unsigned char rgb[3] = {expand5(v >> 11), expand6((v >> 5) & 0x3F), expand5(v & 0x1F)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    }
-    return std::fclose(f) == 0;
+    return write_ppm(outdir + "/" + name);
 }
 
 std::string next_page_name()
@@ -274,43 +262,26 @@ Rect status_field(void (*set)(int), int largest)
 // The countdown's digits for every value, for reading the countdown off the page.
 bool write_digits()
 {
-    FILE* f = std::fopen((outdir + "/digits.ppm").c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    constexpr int VALUES = 100;
-    std::fprintf(f, "P6\n%d %d\n255\n", time_digits.w, time_digits.h * VALUES);
-    for (int value = 0; value < VALUES; ++value) {
+    for (int value = 0; value <= MAX_TIME; ++value) {
         clear_screen();
         MapData.time = value;
         show_text();
-        for (int y = 0; y < time_digits.h; ++y) {
-            for (int x = 0; x < time_digits.w; ++x) {
-                const uint16_t v = screen_raw(time_digits.x + x, time_digits.y + y);
-                const unsigned char rgb[3] = {expand5(v >> 11), expand6((v >> 5) & 0x3F), expand5(v & 0x1F)};
-                std::fwrite(rgb, 1, 3, f);
-            }
+        char name[32];
+        std::snprintf(name, sizeof name, "/digits_%02d.ppm", value);
+        if (!write_ppm(outdir + name, time_digits.x, time_digits.y, time_digits.w, time_digits.h)) {
+            return false;
         }
     }
-    return std::fclose(f) == 0;
+    return true;
 }
 
 // The background tiles a level's holes may show, one below the other.
 bool write_backgrounds(int level)
 {
-    FILE* f = std::fopen((outdir + "/back_" + std::to_string(level) + ".ppm").c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    std::fprintf(f, "P6\n%d %d\n255\n", CELL, CELL * BACKGROUND_ROWS);
-    for (int y = 0; y < CELL * BACKGROUND_ROWS; ++y) {
-        for (int x = 0; x < CELL; ++x) {
-            const uint16_t v = surface_raw(tiles_back, level * CELL - CELL + x, y);
-            const unsigned char rgb[3] = {expand5(v >> 11), expand6((v >> 5) & 0x3F), expand5(v & 0x1F)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    }
-    return std::fclose(f) == 0;
+    clear_screen();
+    drawPic(screen, 0, 0, CELL, CELL * BACKGROUND_ROWS, tiles_back, level * CELL - CELL, 0, CELL,
+            CELL * BACKGROUND_ROWS);
+    return write_ppm(outdir + "/back_" + std::to_string(level) + ".ppm", 0, 0, CELL, CELL * BACKGROUND_ROWS);
 }
 
 // A first move on a level that ends in a hole, as a control name.
@@ -437,7 +408,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     harness_start();
-    time_digits = status_field([](int v) { MapData.time = v; }, 99);
+    time_digits = status_field([](int v) { MapData.time = v; }, MAX_TIME);
     score_digits = status_field([](int v) { Player.score = v; }, 99999);
     reset_state();
     if (!write_digits() || !write_backgrounds(LEVEL_ONE) || !write_backgrounds(LEVEL_TWO)) {

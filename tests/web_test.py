@@ -275,8 +275,8 @@ class Run:
     def countdown(self, shown):
         x0, y0, w, h = self.time_rect
         region = [shown[(y0 + y) * W + x0 + x] for y in range(h) for x in range(w)]
-        for value in range(100):
-            if self.digits[value * w * h:(value + 1) * w * h] == region:
+        for value, digits in enumerate(self.digits):
+            if digits == region:
                 return value
         raise Failure("the countdown shows no number")
 
@@ -427,7 +427,7 @@ def main():
     env = dict(os.environ, SDL_VIDEODRIVER="dummy")
     subprocess.run([args.frames, frames_dir], env=env, check=True)
     path, time_rect = load_path(frames_dir)
-    _, _, digits = read_ppm(os.path.join(frames_dir, "digits.ppm"))
+    digits = [read_ppm(os.path.join(frames_dir, f"digits_{value:02d}.ppm"))[2] for value in range(100)]
 
     with open(wasm, "rb") as f:
         packed = len(gzip.compress(f.read(), 9))
