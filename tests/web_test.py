@@ -6,7 +6,8 @@ held through the browser's auto-repeat, a wrong and a right password, START,
 both difficulties, the whole of level 1 by its stored solution with a pause
 on the way, the level-done banner, falls until the game is over, a continue,
 falls again, no continue, and the exit button) three times: by keys, by
-touches on the page's on-screen pad in a phone-sized window, and by a
+touches on the page's on-screen pad in a phone-sized window (laid out off
+the picture upright and sideways), and by a
 scripted gamepad. Every page is compared with the frame the game draws
 headless after cutting the canvas to 16-bit colour. Also: Alt+Return
 toggles fullscreen and is no Start press; the page hidden for a while in the
@@ -404,6 +405,30 @@ def check_fullscreen_key(page):
             time.sleep(0.02)
 
 
+def overlaps(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def check_touch_layout(page):
+    """Upright and sideways, the pad and the buttons stay off the picture,
+    which is a whole multiple of 320 x 240 where one fits."""
+    for width, height in (PHONE, PHONE[::-1]):
+        page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=True)
+        time.sleep(0.2)
+        picture = page.rect_of("canvas")
+        for control in ("dpad", "start", "confirm"):
+            if overlaps(picture, page.rect_of(control)):
+                raise Failure(f"in a {width}x{height} window the {control} covers the picture")
+        scale = picture[2] / W
+        if scale != int(scale) or picture[3] != H * scale:
+            raise Failure(f"in a {width}x{height} window the picture is {picture[2]}x{picture[3]}")
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=1,
+              mobile=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--web", required=True, help="the web build folder (pelk.html, .js, .wasm)")
@@ -449,6 +474,8 @@ def main():
             method = method_class(page)
             if method_class is Keyboard:
                 check_fullscreen_key(page)
+            if method_class is Touch:
+                check_touch_layout(page)
             started = time.monotonic()
             shot = os.path.join(args.workdir, f"{method_class.name}.png")
             Run(args, page, method, path, digits, time_rect).play(hide=method_class is Keyboard, screenshot=shot)
