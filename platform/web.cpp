@@ -70,6 +70,7 @@ namespace {
 constexpr uint32_t MAX_LEAD_MS = 100;  // a wait that runs ahead this far sleeps at once
 constexpr int QUEUE_SIZE = 32;
 constexpr int STICK_AXES = 2;
+constexpr int PAD_BITS = 32;
 
 // Standard-mapping gamepad buttons as Linux numbers an Xbox-style pad's, so
 // the desktop's gamepad table maps them: A, B, Back, Start and the centre button.
@@ -181,7 +182,7 @@ void read_gamepad()
 void read_touch_presses()
 {
     const uint32_t presses = page_touch_presses();
-    for (int bit = 0; bit < 32; ++bit) {
+    for (int bit = 0; bit < PAD_BITS; ++bit) {
         if ((presses & (1u << bit)) && queued_count < QUEUE_SIZE) {
             SDL_Event e{};
             e.jbutton.type = SDL_JOYBUTTONDOWN;
