@@ -7,9 +7,9 @@ both difficulties, the whole of level 1 by its stored solution with a pause
 on the way, the level-done banner, falls until the game is over, a continue,
 falls again, no continue, and the exit button) three times: by keys, by
 touches on the page's on-screen pad in a phone-sized window (laid out off
-the picture upright and sideways), and by a
-scripted gamepad. Every page is compared with the frame the game draws
-headless after cutting the canvas to 16-bit colour. Also: Alt+Return
+the picture upright and sideways), and by a scripted gamepad. Every page is
+compared with the frame the game draws headless after cutting the canvas to
+16-bit colour. Also: Alt+Return
 toggles fullscreen and is no Start press; the page hidden for a while in the
 middle of level 1 leaves the countdown where it was and draws nothing; the
 end of the program is said on the page; pelk.wasm is at most 400 KB
