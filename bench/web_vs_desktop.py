@@ -22,6 +22,9 @@ import web_page  # noqa: E402
 import x11_test  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+# Both show the picture twice enlarged: the page in a window of this size,
+# the desktop game on an X screen of this size, where its window opens at 2x.
+SCREEN_W, SCREEN_H = 800, 600
 PAGE_GAP = 1.5  # seconds for a page to come up before the next key
 
 
@@ -83,6 +86,7 @@ class Desktop:
         self.counter.flush()
         self.session = x11_test.Session(SimpleNamespace(game=args.game,
                                                         workdir=tempfile.mkdtemp(prefix="pelk-bench-")))
+        x11_test.DESK_W, x11_test.DESK_H = SCREEN_W, SCREEN_H
         self.session.start_xvfb()
         # Only the game gets the counter.
         os.environ["PELK_FRAME_COUNTER"] = self.counter.name
@@ -113,7 +117,7 @@ class Web:
     def __init__(self, args):
         self.server = web_page.Server(args.web)
         self.browser = web_page.Browser()
-        self.page = web_page.Page(self.browser, self.server.url("pelk.html"))
+        self.page = web_page.Page(self.browser, self.server.url("pelk.html"), SCREEN_W, SCREEN_H)
         self.first = self.page.wait_first_frame()
 
     def frames(self):
