@@ -72,8 +72,9 @@ constexpr int QUEUE_SIZE = 32;
 constexpr int STICK_AXES = 2;
 constexpr int PAD_BITS = 32;
 
-// Standard-mapping gamepad buttons as Linux numbers an Xbox-style pad's, so
-// the desktop's gamepad table maps them: A, B, Back, Start and the centre button.
+// Standard-mapping gamepad buttons under the numbers Linux gives the same
+// buttons of an Xbox-style pad, so that the desktop's gamepad table maps
+// them: A, B, Back, Start and the centre button.
 constexpr struct {
     int standard;
     int linux_button;
