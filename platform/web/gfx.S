@@ -11,5 +11,5 @@ gfx_\name:
     .size gfx_\name, \bytes
     .endm
 
-#define PICTURE(name, bytes) picture name, bytes
+#define PICTURE(name, bytes, ...) picture name, bytes
 #include "pictures.def"
