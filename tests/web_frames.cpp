@@ -48,7 +48,7 @@ constexpr int LEVEL_ONE = 1;
 constexpr int LEVEL_TWO = 2;
 constexpr int NO_DIRECTION = -1;
 constexpr const char* WRONG_PASSWORD = "ZZZZ";
-constexpr int MAX_TIME = 99;  // the countdown never shows more
+constexpr int LARGEST_COUNTDOWN = 99;  // the countdown never shows more
 
 struct Rect {
     int x, y, w, h;
@@ -63,7 +63,7 @@ struct Control {
 const Control CONTROLS[] = {
     {"UP", BTN_UP, PAD_UP},           {"DOWN", BTN_DOWN, PAD_DOWN},       {"LEFT", 2, PAD_LEFT},
     {"RIGHT", 6, PAD_RIGHT},          {"START", BTN_START, PAD_START},    {"CONFIRM", BTN_CONFIRM, PAD_BUTTON_13},
-    {"EXIT", BTN_EXIT, PAD_EXIT},
+    {"EXIT", BTN_EXIT, 1u << BTN_EXIT},
 };
 
 enum StepKind { PRESS, REPEAT, PAGE, FIELD, DONE_PAGE, HIDE };
@@ -262,7 +262,7 @@ Rect status_field(void (*set)(int), int largest)
 // The countdown's digits for every value, for reading the countdown off the page.
 bool write_digits()
 {
-    for (int value = 0; value <= MAX_TIME; ++value) {
+    for (int value = 0; value <= LARGEST_COUNTDOWN; ++value) {
         clear_screen();
         MapData.time = value;
         show_text();
@@ -408,8 +408,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     harness_start();
-    time_digits = status_field([](int v) { MapData.time = v; }, MAX_TIME);
-    score_digits = status_field([](int v) { Player.score = v; }, 99999);
+    time_digits = status_field([](int v) { MapData.time = v; }, LARGEST_COUNTDOWN);
+    score_digits = status_field([](int v) { Player.score = v; }, SCORE_CAP);
     reset_state();
     if (!write_digits() || !write_backgrounds(LEVEL_ONE) || !write_backgrounds(LEVEL_TWO)) {
         return 1;
