@@ -3,8 +3,9 @@
 # and UBSan. The other targets build only the program they run.
 BUILD := build
 ASAN_BUILD := build-asan
+WEB_BUILD := build-web
 JOBS := $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
 
 .PHONY: all setup configure build game build-asan run test bench assets contact-sheet levels-dump clean screenshots
 
@@ -32,7 +33,7 @@ build-asan: setup
 run: game
 	@./$(BUILD)/pelk
 
-test: build build-asan
+test: build build-asan web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 
@@ -73,7 +74,7 @@ uninstall:
 	$(INSTALL_ENV) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P dist/uninstall.cmake
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
 
 # Reliability and performance; the README's "Performance" section shows the figures.
 SOAK_FRAMES ?= 10000000
@@ -122,3 +123,26 @@ golden-hash: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_tests >/dev/null
 	cd $(BUILD) && PELK_WRITE_GOLDEN=1 SDL_VIDEODRIVER=dummy ./tests/pelk_tests \
 		--gtest_filter=Determinism.RecordedLevelOneKeepsItsHash | grep 'level 1 run'
+
+# The web build (make web): the game as a static page in build-web/, built
+# with Debian's emscripten; `make web-serve` serves it on this machine.
+WEB_PORT ?= 8000
+# Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+.PHONY: web web-serve
+
+web:
+	@sh tools/setup.sh web
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target pelk_web >&2
+
+web-serve: web
+	@echo "pelk: http://127.0.0.1:$(WEB_PORT)/pelk.html"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The web page and the desktop game side by side: play frames per second,
+# idle title menu CPU, first frame, compressed size (README, "Play in the browser").
+.PHONY: bench-web
+bench-web: build web
+	nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/pelk \
+		--counter $(BUILD)/bench/libpelk_frame_counter.so --web $(WEB_BUILD)

@@ -1,5 +1,8 @@
 #include "harness.h"
 
+#include "desktop_view.h"
+#include <cstdio>
+
 #include "../src/base/display.h"
 #include "../src/base/field.h"
 #include "../src/game/engine.h"
@@ -186,4 +189,23 @@ void replay_moves(const std::string& moves, size_t* begun)
             *state->begun = state->at.next;
         }
     });
+}
+
+bool write_ppm(const std::string& path, int x, int y, int w, int h)
+{
+    w = w < 0 ? screen->w - x : w;
+    h = h < 0 ? screen->h - y : h;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const uint16_t v = screen_raw(x + i, y + j);
+            const unsigned char rgb[3] = {expand5(v >> 11), expand6((v >> 5) & 0x3F), expand5(v & 0x1F)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    }
+    return std::fclose(f) == 0;
 }

@@ -49,6 +49,10 @@ bool screen_shows_small_glyph(int x, int y, int cell);
 // The game's 17 picture handles, in loading order.
 std::vector<SDL_Surface**> picture_handles();
 
+// Writes a rectangle of the screen (w or h -1: to its edge) as an 8-bit RGB
+// PPM file, with the colours the desktop shows for the 16-bit pixels.
+bool write_ppm(const std::string& path, int x = 0, int y = 0, int w = -1, int h = -1);
+
 // Presses a button once, at the start of the frame `delay` frames from now.
 void press_in(int delay, int button);
 

@@ -18,7 +18,6 @@
 #include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "../src/render/render.h"
-#include "desktop_view.h"
 #include "gp2x.h"
 #include "moves.h"
 
@@ -33,20 +32,7 @@ std::string outdir;
 
 bool save_page(const std::string& name)
 {
-    const std::string path = outdir + "/" + name + ".ppm";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    std::fprintf(f, "P6\n%d %d\n255\n", SCREEN_W, SCREEN_H);
-    for (int y = 0; y < SCREEN_H; ++y) {
-        for (int x = 0; x < SCREEN_W; ++x) {
-            const uint16_t v = screen_raw(x, y);
-            const unsigned char rgb[3] = {expand5(v >> 11), expand6((v >> 5) & 0x3F), expand5(v & 0x1F)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    }
-    return std::fclose(f) == 0;
+    return write_ppm(outdir + "/" + name + ".ppm");
 }
 
 // A page is saved a few frames into its screen, when it stands still whether

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing pelk need,
 # when any is missing. Uses sudo when not run as root. `setup.sh fuzz` also
-# installs the fuzzing compiler, which only `make fuzz` needs.
+# installs the fuzzing compiler, which only `make fuzz` needs; `setup.sh web`
+# what the web build and its browser test need.
 set -e
 
 # Build and tests. SDL 1.2 comes either as the classic library or as the
@@ -23,6 +24,12 @@ PACKAGES="$PACKAGES libfreetype-dev fonts-dejavu-core fonts-dejavu-extra"
 
 if [ "$1" = fuzz ]; then
     PACKAGES="$PACKAGES clang libclang-rt-dev"
+fi
+
+# The web build (make web) and its test: emscripten and the browser the
+# test drives through the DevTools protocol.
+if [ "$1" = web ]; then
+    PACKAGES="$PACKAGES emscripten chromium"
 fi
 
 missing=""
