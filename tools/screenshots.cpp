@@ -2,11 +2,13 @@
 // and writes each one as a PNG file, for reviewing the layouts.
 // Usage: pelk_screenshots [folder]   (default "screenshots")
 //        pelk_screenshots --levels folder   every level as play starts, level-NN.png
+#include "harness.h"
+#include "moves.h"
 #include "png.h"
-#include "scripted.h"
 
+#include "base/display.h"
+#include "base/field.h"
 #include "game/engine.h"
-#include "game/field.h"
 #include "game/screens.h"
 #include "gp2x.h"
 #include "main/frontend.h"
@@ -62,26 +64,6 @@ void shoot(const std::string& name, int at, const std::function<void()>& prepare
     quit_pelk = 0;
 }
 
-// Holds the pad that types a four-letter word from "AAAA", one change a
-// frame from frame 0 on; returns the first free frame.
-int type_word(const char* word)
-{
-    int f = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            script_hold(f, f, PAD_RIGHT);
-            ++f;
-        }
-        const int steps = word[i] - 'A';
-        const uint32_t mask = steps <= 13 ? PAD_DOWN : PAD_UP;
-        for (int k = 0; k < (steps <= 13 ? steps : 26 - steps); ++k) {
-            script_hold(f, f, mask);
-            ++f;
-        }
-    }
-    return f;
-}
-
 void new_attempt(int level, int difficulty)
 {
     curr_map = level;
@@ -97,26 +79,16 @@ void shoot_play(const std::string& name, int level, int difficulty, size_t moves
     quit_pelk = 0;
     new_attempt(level, difficulty);
     script_press(1, BTN_START);
-    // From frame 2 on, each move of the stored solution is held until the engine begins it.
-    const char* solution = levels[level - 1].solution;
-    size_t next = 0;
-    bool moving = false;
-    script_set_pad(0);
-    script_on_flip([&](int frame) {
-        if (frame >= 2) {
-            if (move_state != IDLE && !moving) {
-                ++next;
-            }
-            moving = move_state != IDLE;
-            script_set_pad(next < moves && solution[next] != '\0' ? pad_of_dir(dir_of_letter(solution[next])) : 0);
-        }
+    // Each of the first `moves` moves of the stored solution is held until the engine begins it.
+    replay_moves(std::string(levels[level - 1].solution).substr(0, moves));
+    add_flip_hook([&](int frame) {
         if (frame == at) {
             save(name);
             script_quit(frame);
         }
     });
     engine();
-    script_on_flip(nullptr);
+    clear_flip_hooks();
     quit_pelk = 0;
 }
 
@@ -141,12 +113,10 @@ int main(int argc, char* argv[])
     }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    script_reset();
-    startup();
+    harness_start();
     if (levels_only) {
         shoot_levels();
-        freestuff();
+        harness_stop();
         return failures == 0 ? 0 : 1;
     }
 
@@ -157,7 +127,9 @@ int main(int argc, char* argv[])
     shoot("04-password-accepted", 0,
           [] {
               curr_map = 1;
-              script_press(type_word(pw[4]), BTN_START);
+              const Typing typing = typing_masks(pw[4], SHORTER_WAY);
+              hold_each(0, typing.masks, static_cast<size_t>(typing.count));
+              script_press(typing.count, BTN_START);
           },
           enter_pw);
     shoot("05-password-wrong", 0, [] { script_press(2, BTN_START); }, enter_pw);
@@ -195,6 +167,6 @@ int main(int argc, char* argv[])
           },
           [] { aktion(OUTCOME_DONE); });
 
-    freestuff();
+    harness_stop();
     return failures == 0 ? 0 : 1;
 }

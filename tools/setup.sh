@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing pelk need,
 # when any is missing. Uses sudo when not run as root. `setup.sh fuzz` also
-# installs the fuzzing compiler, which only `make fuzz` needs.
+# installs the fuzzing compiler, which only `make fuzz` needs; `setup.sh web`
+# what the web build and its browser test need.
 set -e
 
 # Build and tests. SDL 1.2 comes either as the classic library or as the
@@ -10,6 +11,11 @@ PACKAGES="cmake make g++ pkg-config libgtest-dev libbenchmark-dev xvfb xdotool x
 imagemagick desktop-file-utils valgrind"
 # The test in a real X server: its driver, and xwd for screenshots.
 PACKAGES="$PACKAGES python3 x11-apps"
+# The desktop layer places its window and draws into the compatibility
+# layer's through X11 (and its shared-memory extension); the X test and the
+# frame-cadence benchmark also run the game on the SDL 1.2 compatibility
+# layer (tools/sdl_compat.sh unpacks it), which needs SDL2.
+PACKAGES="$PACKAGES libx11-dev libxext-dev libsdl2-2.0-0"
 
 # The picture generator reads letter outlines with FreeType from the DejaVu
 # fonts (Bitstream Vera licence with public-domain changes; the math font
@@ -18,6 +24,12 @@ PACKAGES="$PACKAGES libfreetype-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-ex
 
 if [ "$1" = fuzz ]; then
     PACKAGES="$PACKAGES clang libclang-rt-dev"
+fi
+
+# The web build (make web) and its test: emscripten and the browser the
+# test drives through the DevTools protocol.
+if [ "$1" = web ]; then
+    PACKAGES="$PACKAGES emscripten chromium"
 fi
 
 missing=""

@@ -1,8 +1,9 @@
 #include "analyse.h"
 
+#include "base/field.h"
 #include "game/engine.h"
-#include "game/field.h"
 #include "map_data.h"
+#include "moves.h"
 #include "search.h"
 #include "sim.h"
 

@@ -4,14 +4,12 @@
 //   solve [LEVEL...] [--seconds N] search for a way to clear, and count the traps
 //                                  along the stored solution
 //   dump                           every level as text, for review and outside tools
-//   analyse [LEVEL...] [--tries N] [--markdown]
-//                                  puzzle measures of each level (analyse --help)
-//   guide CATALOGUE                the level guide in markdown (docs/levels.md)
 #include "analyse.h"
+#include "base/field.h"
 #include "game/engine.h"
-#include "game/field.h"
 #include "guide.h"
 #include "map_data.h"
+#include "moves.h"
 #include "search.h"
 #include "sim.h"
 #include "tables.h"
@@ -92,9 +90,9 @@ void reachable_floor(bool seen[MAP_ROWS][MAP_COLS])
         std::vector<std::pair<int, int>> next;
         for (int dir : DIRS) {
             int c = col;
-            int r = row;
-            step_cell(dir, c, r);
-            next.push_back({c, r});
+            int rw = row;
+            step_cell(dir, c, rw);
+            next.push_back({c, rw});
         }
         if (col == MapData.tele1_x && row == MapData.tele1_y) {
             next.push_back({MapData.tele2_x, MapData.tele2_y});
@@ -102,10 +100,10 @@ void reachable_floor(bool seen[MAP_ROWS][MAP_COLS])
         if (col == MapData.tele2_x && row == MapData.tele2_y) {
             next.push_back({MapData.tele1_x, MapData.tele1_y});
         }
-        for (const auto& [c, r] : next) {
-            if (!seen[r][c] && Map[r][c].kind != KIND_HOLE) {
-                seen[r][c] = true;
-                todo.push_back({c, r});
+        for (const auto& [c, rw] : next) {
+            if (!seen[rw][c] && Map[rw][c].kind != KIND_HOLE) {
+                seen[rw][c] = true;
+                todo.push_back({c, rw});
             }
         }
     }
@@ -128,13 +126,13 @@ ArrowFacts arrow_facts()
                 continue;
             }
             int c = col;
-            int r = row;
+            int rw = row;
             int pushes = 0;
             bool ring = false;
-            while (is_arrow(Map[r][c].kind)) {
-                step_cell(push_dir(Map[r][c].kind), c, r);
+            while (is_arrow(Map[rw][c].kind)) {
+                step_cell(push_dir(Map[rw][c].kind), c, rw);
                 ++pushes;
-                if (c == col && r == row) {
+                if (c == col && rw == row) {
                     ring = true;
                     break;
                 }
@@ -159,15 +157,15 @@ ArrowFacts arrow_facts()
         }
         ++facts.rings;
         int c = ring_cells[i].first;
-        int r = ring_cells[i].second;
+        int rw = ring_cells[i].second;
         do {
             for (size_t j = 0; j < ring_cells.size(); ++j) {
-                if (ring_cells[j].first == c && ring_cells[j].second == r) {
+                if (ring_cells[j].first == c && ring_cells[j].second == rw) {
                     counted[j] = true;
                 }
             }
-            step_cell(push_dir(Map[r][c].kind), c, r);
-        } while (c != ring_cells[i].first || r != ring_cells[i].second);
+            step_cell(push_dir(Map[rw][c].kind), c, rw);
+        } while (c != ring_cells[i].first || rw != ring_cells[i].second);
     }
     return facts;
 }

@@ -1,6 +1,7 @@
 #include "search.h"
 
-#include "game/field.h"
+#include "base/field.h"
+#include "moves.h"
 #include "sim.h"
 
 #include <algorithm>
@@ -86,12 +87,12 @@ int floor_neighbours(int col, int row, int& only_col, int& only_row)
     int n = 0;
     for (int dir : DIRS) {
         int c = col;
-        int r = row;
-        step_cell(dir, c, r);
-        if (Map[r][c].kind != KIND_HOLE) {
+        int rw = row;
+        step_cell(dir, c, rw);
+        if (Map[rw][c].kind != KIND_HOLE) {
             ++n;
             only_col = c;
-            only_row = r;
+            only_row = rw;
         }
     }
     return n;
