@@ -1,50 +1,71 @@
-# pelk: `make run` sets up, builds and starts the game; `make test` sets up,
-# builds and runs every test, also under AddressSanitizer and UBSan.
+# pelk: `make run` sets up, builds the game alone and starts it; `make test`
+# sets up, builds everything and runs every test, also under AddressSanitizer
+# and UBSan. The other targets build only the program they run.
 BUILD := build
 ASAN_BUILD := build-asan
+WEB_BUILD := build-web
 JOBS := $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
 
-.PHONY: all setup build build-asan run test bench assets contact-sheet levels-dump clean screenshots
+.PHONY: all setup configure build game build-asan run test bench assets contact-sheet levels-dump levels-doc clean screenshots
 
 all: build
 
 setup:
 	@sh tools/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+# Everything: the game, its tools, tests and benchmarks.
+build: configure
 	@cmake --build $(BUILD) -j$(JOBS) >&2
+
+# The game alone, quietly: only the compiler's warnings and errors show.
+game: configure
+	@echo "building pelk" >&2
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk >/dev/null
 
 build-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELK_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS) >&2
 
-run: build
-	./$(BUILD)/pelk
+run: game
+	@./$(BUILD)/pelk
 
-test: build build-asan
+test: build build-asan web
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory package-check
 	@$(MAKE) --no-print-directory cross-test-subset CROSS_ARCH=armhf
 
 # Regenerates the pictures in assets/ (byte for byte the committed ones).
-assets: build
+assets: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target gen_assets >/dev/null
 	./$(BUILD)/tools/gen_assets assets
 
 # All 17 pictures side by side, for review.
-contact-sheet: build
+contact-sheet: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target gen_assets >/dev/null
 	./$(BUILD)/tools/gen_assets --contact-sheet contact-sheet.png assets
 	@echo "wrote contact-sheet.png"
 
 # Every screen drawn headless by the real code, as PNG files in screenshots/.
-screenshots: build
+screenshots: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_screenshots >/dev/null
 	./$(BUILD)/tools/pelk_screenshots screenshots >/dev/null
 	@echo "wrote screenshots/"
 
+# The level guide docs/levels.md: every level's picture, hint and measures.
+levels-doc: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_screenshots pelk_levels >/dev/null
+	./$(BUILD)/tools/pelk_screenshots --levels docs/levels >/dev/null
+	./$(BUILD)/tools/pelk_levels guide src/levels.inc > docs/levels.md
+	@echo "wrote docs/levels.md"
+
 # Every level as text (layout, start, teleporters, stored solution), for review.
-levels-dump: build
+levels-dump: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_levels >/dev/null
 	@./$(BUILD)/tools/pelk_levels dump
 
 # Installs the game, its menu entry, icons and manual page under PREFIX;
@@ -54,14 +75,15 @@ PREFIX ?= /usr/local
 INSTALL_ENV = $(if $(DESTDIR),DESTDIR=$(abspath $(DESTDIR)))
 .PHONY: install uninstall
 
-install: build
+install: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk pelk_icons >/dev/null
 	$(INSTALL_ENV) cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall:
 	$(INSTALL_ENV) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P dist/uninstall.cmake
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-cross $(PACKAGES_DIR)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-cross $(PACKAGES_DIR)
 
 # Reliability and performance; the README's "Performance" section shows the figures.
 SOAK_FRAMES ?= 10000000
@@ -69,10 +91,11 @@ SOAK_SEED ?= 1
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD := build-fuzz
 
-.PHONY: soak fuzz bench-callgrind leakcheck golden-hash
+.PHONY: soak fuzz bench-callgrind bench-cadence leakcheck golden-hash
 
 # The long random-input run: frames, frames per second, and any broken invariant.
-soak: build
+soak: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_random_run >/dev/null
 	./$(BUILD)/tools/pelk_random_run $(SOAK_FRAMES) $(SOAK_SEED) --save soak-failure.bin
 
 # Fuzzing for FUZZ_SECONDS in its own clang build; findings land in tests/regressions/.
@@ -83,19 +106,30 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target pelk_fuzz >&2
 	sh tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_bench >/dev/null
 	./$(BUILD)/bench/pelk_bench
 
+# Frames per second and CPU per screen of the real game in Xvfb, on the
+# classic SDL 1.2 and on the compatibility layer, at 4x and 2x.
+bench-cadence: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_cadence >/dev/null
+	python3 tools/cadence_bench.py --game $(BUILD)/bench/pelk_cadence \
+		--compat $$(sh tools/sdl_compat.sh $(BUILD)/sdl12-compat)
+
 # Instructions per frame under callgrind, next to the bare SDL calls of the same frame.
-bench-callgrind: build
+bench-callgrind: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_bench_driver >/dev/null
 	sh bench/callgrind.sh $(BUILD)
 
 # valgrind's leak check over a scripted whole run (program restarts included).
-leakcheck: build
+leakcheck: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_random_run >/dev/null
 	sh tools/leakcheck.sh $(BUILD)
 
 # Prints and stores the hash of the recorded level-1 run after an intended change.
-golden-hash: build
+golden-hash: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_tests >/dev/null
 	cd $(BUILD) && PELK_WRITE_GOLDEN=1 SDL_VIDEODRIVER=dummy ./tests/pelk_tests \
 		--gtest_filter=Determinism.RecordedLevelOneKeepsItsHash | grep 'level 1 run'
 
@@ -152,3 +186,26 @@ package: build
 		sh tools/package.sh $$arch build-cross/$$arch/build $(PACKAGES_DIR) $(CURDIR)/build-cross/$$arch/sysroot || exit 1; \
 	done
 	@ls -l $(PACKAGES_DIR)/*.deb
+
+# The web build (make web): the game as a static page in build-web/, built
+# with Debian's emscripten; `make web-serve` serves it on this machine.
+WEB_PORT ?= 8000
+# Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+.PHONY: web web-serve
+
+web:
+	@sh tools/setup.sh web
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target pelk_web >&2
+
+web-serve: web
+	@echo "pelk: http://127.0.0.1:$(WEB_PORT)/pelk.html"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The web page and the desktop game side by side: play frames per second,
+# idle title menu CPU, first frame, compressed size (README, "Play in the browser").
+.PHONY: bench-web
+bench-web: build web
+	nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/pelk \
+		--counter $(BUILD)/bench/libpelk_frame_counter.so --web $(WEB_BUILD)

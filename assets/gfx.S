@@ -10,7 +10,7 @@ gfx_\name:
     .size gfx_\name, . - gfx_\name
     .endm
 
-#define PICTURE(name, bytes) picture name, bytes
+#define PICTURE(name, bytes, ...) picture name, bytes
 #include "pictures.def"
 
     .section .note.GNU-stack, "", %progbits

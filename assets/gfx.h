@@ -3,7 +3,7 @@
 // .bmp files of this folder (made by tools/gen_assets) into the program.
 #pragma once
 
-#define PICTURE(name, bytes)                              \
+#define PICTURE(name, bytes, ...)                         \
     constexpr unsigned gfx_##name##_size = bytes;         \
     extern "C" const unsigned char gfx_##name[bytes];
 #include "pictures.def"

@@ -3,8 +3,8 @@
 // run's frames per second.
 #include "frame_work.h"
 
+#include "../src/base/display.h"
 #include "../src/main/frontend.h"
-#include "../src/main/game.h"
 #include "../src/render/render.h"
 #include "random_play.h"
 

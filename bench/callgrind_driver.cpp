@@ -5,8 +5,8 @@
 // menu, menu-sdl, random.
 #include "frame_work.h"
 
+#include "../src/base/display.h"
 #include "../src/main/frontend.h"
-#include "../src/main/game.h"
 #include "../src/render/render.h"
 #include "random_play.h"
 

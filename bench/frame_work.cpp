@@ -3,25 +3,20 @@
 // recorder here on their way to SDL.
 #include "frame_work.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/game/screens.h"
-#include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "../src/render/render.h"
+#include "harness.h"
 #include "random_play.h"
 #include "scripted.h"
+#include "sdl_contract.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
-
-extern "C" {
-int __real_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
-int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color);
-int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
-int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color);
-}
 
 namespace {
 
@@ -97,7 +92,7 @@ void bench_display()
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     script_reset();
-    reset_program_state();
+    reset_state();
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
     load_pictures();
@@ -106,7 +101,7 @@ void bench_display()
 void bench_level()
 {
     bench_display();
-    reset_program_state();
+    reset_state();
     script_set_clock(BENCH_CLOCK_MS);
     script_set_pad(0);
     Player.lives = 3;
@@ -125,13 +120,7 @@ void play_frame()
 
 void reload_pictures()
 {
-    SDL_Surface** pictures[] = {&tiles1,   &tiles2, &tiles_back, &top,      &font_1, &font_2,
-                                &anim,     &orvlogo, &pelkmenu,  &paused,   &congrats, &done,
-                                &welldone, &timeup, &ups,        &gameover, &letsgo};
-    for (SDL_Surface** p : pictures) {
-        SDL_FreeSurface(*p);
-        *p = nullptr;
-    }
+    free_pictures();
     load_pictures();
 }
 

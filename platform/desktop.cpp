@@ -1,56 +1,99 @@
 // The desktop machine: keys and a gamepad stand in for the console's
 // controls, and the console's small screen is shown enlarged.
 //
-// The build links the game with --wrap for SDL_PollEvent, SDL_GetTicks,
-// SDL_SetVideoMode, SDL_Flip and SDL_Quit, so the game's own calls pass
-// through here while SDL's internal ones do not:
+// The build links the game with --wrap for the calls sdl_calls.def gives the
+// desktop (SDL_Init, SDL_PollEvent, SDL_GetTicks, SDL_Delay, SDL_SetVideoMode,
+// SDL_Flip, SDL_Quit), so the game's own calls pass through here while SDL's
+// internal ones do not:
 // - a key press or a gamepad event is handed to the game as the
 //   joystick-button-down event of the control it stands for;
-// - the game draws into a 320x240 picture of its own, and each flip scales it
-//   by a whole number into the real window (or a black fullscreen);
+// - the game draws into a 320x240 picture of its own. A flip only marks it
+//   new; it is shown during the game's next wait, at most about 60 times a
+//   second as a display shows no more, and only the rows that changed. So
+//   showing never lengthens a frame, whose time runs from the flip;
+// - our scaler enlarges the picture by the largest whole number that fits
+//   the window (which the user may resize) or the fullscreen, centred on
+//   black. The classic library shows it; on the compatibility layer over
+//   SDL2, whose own way of showing costs about a whole frame, it goes
+//   straight into the layer's window through X11;
 // - the tick counter read before SDL starts gives the time of day, as the
-//   console's did.
+//   console's did; after that it counts milliseconds of our own clock, and
+//   SDL_Delay(ms) lasts until it has moved on by ms. A screen that waits by
+//   noting the counter and calling SDL_Delay(1) until its frame time has
+//   passed so ends its frame as the counter gets there, not up to a
+//   millisecond later, and its frames keep their length.
 #include "desktop_input.h"
+#include "desktop_stats.h"
 #include "desktop_view.h"
+#include "desktop_window.h"
 #include "gfx.h"
 #include "gp2x.h"
+#include "pictures.h"
+#include "sdl_contract.h"
 #include "sound_thread.h"
 
 #include <SDL.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
-extern "C" {
-int __real_SDL_PollEvent(SDL_Event* event);
-Uint32 __real_SDL_GetTicks(void);
-SDL_Surface* __real_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-int __real_SDL_Flip(SDL_Surface* surface);
-void __real_SDL_Quit(void);
-int __wrap_SDL_PollEvent(SDL_Event* event);
-Uint32 __wrap_SDL_GetTicks(void);
-SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-int __wrap_SDL_Flip(SDL_Surface* surface);
-void __wrap_SDL_Quit(void);
-}
+std::atomic<unsigned long> frames_flipped{0};
+std::atomic<unsigned long> frames_shown{0};
 
 namespace {
 
 constexpr int GAME_BPP = 16;
 constexpr int OUTPUT_BPP = 32;  // the scaler writes 32-bit pixels; SDL converts if the display differs
+constexpr int MAX_PICTURE_PIXELS = 320 * 240;
+constexpr Uint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
 
 bool deinit_done = false;
+bool compat = false;             // SDL 1.2 is the compatibility layer over SDL2; set as SDL starts
 SDL_Surface* picture = nullptr;  // the game's screen: what it draws into
 SDL_Surface* output = nullptr;   // the real window or fullscreen
 SDL_Surface* icon = nullptr;     // kept until SDL_Quit, as SDL may read it late
 uint32_t palette[65536];         // RGB565 -> output pixel, rebuilt on every mode change
+uint16_t shown[MAX_PICTURE_PIXELS];  // the picture as last shown, rows packed
+bool shown_valid = false;        // false after a mode change or an expose: show it all
+bool frame_pending = false;      // flipped since last shown
+bool waited_since_flip = false;  // a wait has begun since the last flip
+Uint32 flip_tick = 0;            // tick counter at the last flip
+Uint32 last_present = 0;         // tick counter when a changed picture was last shown
 Placement placement{1, 0, 0};
 bool fullscreen = false;
 bool windowless = false;  // no window system (a frame buffer): full screen only
 int desk_w = 0;  // the desktop's size before our window changed anything; 0 when unknown
 int desk_h = 0;
+int window_w = 0;  // the window's area while windowed; the user may resize it
+int window_h = 0;
+int window_x = 0;  // where the window's frame stood before fullscreen
+int window_y = 0;
+bool window_origin_known = false;
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point tick_origin;  // tick 0 of the counter once SDL runs; set at its first reading
+bool tick_origin_set = false;
+
+Uint32 ticks_now()
+{
+    const Clock::time_point now = Clock::now();
+    if (!tick_origin_set) {
+        tick_origin = now;
+        tick_origin_set = true;
+    }
+    return static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(now - tick_origin).count());
+}
+
+void sleep_until_tick(Uint32 tick)
+{
+    std::this_thread::sleep_until(tick_origin + std::chrono::milliseconds(tick));
+}
 
 void set_icon_and_title()
 {
@@ -58,51 +101,129 @@ void set_icon_and_title()
     icon = SDL_LoadBMP_RW(SDL_RWFromConstMem(gfx_icon, static_cast<int>(gfx_icon_size)), 1);
     if (icon != nullptr) {
         // White is the icon's background, as for the figure.
-        SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 255, 255, 255));
+        SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, KEY_WHITE.red, KEY_WHITE.green, KEY_WHITE.blue));
         SDL_WM_SetIcon(icon, nullptr);
     }
 }
 
+// Our scaler's output: black, with the palette and placement of its format and size.
+SDL_Surface* prepare_output(SDL_Surface* out)
+{
+    const Placement at = centred_placement(picture->w, picture->h, out->w, out->h);
+    if (at.scale == 0) {
+        return nullptr;
+    }
+    placement = at;
+    build_palette(palette, out->format);
+    SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    return out;
+}
+
+// The classic library: a window or fullscreen of the real size, shown by SDL.
+SDL_Surface* open_classic(bool full)
+{
+    SDL_Surface* out = full ? __real_SDL_SetVideoMode(desk_w, desk_h, OUTPUT_BPP, SDL_SWSURFACE | SDL_FULLSCREEN)
+                            : __real_SDL_SetVideoMode(window_w, window_h, OUTPUT_BPP, SDL_SWSURFACE | SDL_RESIZABLE);
+    if (out == nullptr || prepare_output(out) == nullptr) {
+        return nullptr;
+    }
+    SDL_UpdateRect(out, 0, 0, 0, 0);
+    if (!full) {
+        window_set_minimum(picture->w, picture->h);
+    }
+    return out;
+}
+
+// The compatibility layer: it keeps a window with a surface of the
+// picture's size that it would enlarge itself, at the cost of a whole frame
+// at 4x; the game draws the enlarged picture into that window past it, on a
+// canvas of the window's size. Fullscreen is the same window over the
+// whole desktop.
+SDL_Surface* open_compat(bool full)
+{
+    if (output == nullptr) {
+        // Read by the layer when it makes the window: its first size.
+        const int scale = std::max(1, window_w / picture->w);
+        setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 1);
+        if (__real_SDL_SetVideoMode(picture->w, picture->h, GAME_BPP, SDL_SWSURFACE) == nullptr) {
+            return nullptr;
+        }
+        compat_resizable(picture->w, picture->h);
+    }
+    if (full != fullscreen && !compat_fullscreen(full)) {
+        return nullptr;
+    }
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    // Without a window manager SDL2 neither moves nor sizes a fullscreen window.
+    if (full && desk_w > 0 && window_frame(&x, &y, &w, &h) && (x != 0 || y != 0 || w != desk_w || h != desk_h)) {
+        window_place(0, 0, desk_w, desk_h);
+    }
+    SDL_Surface* out = canvas_open();
+    if (out == nullptr || prepare_output(out) == nullptr) {
+        return nullptr;
+    }
+    const SDL_Rect all{0, 0, static_cast<Uint16>(out->w), static_cast<Uint16>(out->h)};
+    canvas_show(&all, 1);
+    return out;
+}
+
 bool open_output(bool full)
 {
-    SDL_Surface* out = nullptr;
-    if (full) {
-        // With the desktop's size unknown, 0 x 0 asks SDL for it.
-        out = __real_SDL_SetVideoMode(desk_w, desk_h, OUTPUT_BPP, SDL_SWSURFACE | SDL_FULLSCREEN);
-    } else {
-        const int scale = window_scale(picture->w, picture->h, desk_w, desk_h);
-        out = __real_SDL_SetVideoMode(picture->w * scale, picture->h * scale, OUTPUT_BPP, SDL_SWSURFACE);
-    }
+    SDL_Surface* out = compat ? open_compat(full) : open_classic(full);
     if (out == nullptr) {
-        return false;
-    }
-    const Placement at = fullscreen_placement(picture->w, picture->h, out->w, out->h);
-    if (at.scale == 0) {
         return false;
     }
     output = out;
     fullscreen = full;
-    placement = at;
-    build_palette(palette, output->format);
-    SDL_FillRect(output, nullptr, SDL_MapRGB(output->format, 0, 0, 0));
-    SDL_UpdateRect(output, 0, 0, 0, 0);
+    shown_valid = false;
+    frame_pending = true;
     return true;
 }
 
+// Shows the rows of the picture that changed since the last time.
 void present()
 {
+    frame_pending = false;
     if (output == nullptr || picture == nullptr) {
         return;
+    }
+    Band bands[MAX_BANDS];
+    int count = changed_bands(shown, picture, bands);
+    if (!shown_valid) {
+        bands[0] = {0, picture->h};
+        count = 1;
+        shown_valid = true;
+    }
+    if (count == 0) {
+        return;
+    }
+    last_present = ticks_now();
+    SDL_Rect rects[MAX_BANDS];
+    const int w = picture->w * placement.scale;
+    for (int i = 0; i < count; ++i) {
+        rects[i].x = static_cast<Sint16>(placement.x);
+        rects[i].y = static_cast<Sint16>(placement.y + bands[i].y0 * placement.scale);
+        rects[i].w = static_cast<Uint16>(w);
+        rects[i].h = static_cast<Uint16>((bands[i].y1 - bands[i].y0) * placement.scale);
     }
     if (SDL_MUSTLOCK(output) && SDL_LockSurface(output) < 0) {
         return;
     }
-    scale_picture(picture, output, palette, placement);
+    for (int i = 0; i < count; ++i) {
+        scale_rows(picture, output, palette, placement, bands[i]);
+    }
     if (SDL_MUSTLOCK(output)) {
         SDL_UnlockSurface(output);
     }
-    SDL_UpdateRect(output, placement.x, placement.y, static_cast<Uint32>(picture->w * placement.scale),
-                   static_cast<Uint32>(picture->h * placement.scale));
+    if (compat) {
+        canvas_show(rects, count);
+    } else {
+        SDL_UpdateRects(output, count, rects);
+    }
+    frames_shown.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Releases of keys held while the display changes can be lost, and SDL would
@@ -124,15 +245,55 @@ void toggle_fullscreen()
     if (picture == nullptr || windowless) {
         return;
     }
+    if (!fullscreen) {
+        int w = 0;
+        int h = 0;
+        window_origin_known = window_frame(&window_x, &window_y, &w, &h);
+    }
     // Back to the window when fullscreen cannot be had, and keep going either way.
     if (!open_output(!fullscreen) && !open_output(false)) {
         output = nullptr;
         return;
     }
+    // Window managers and SDL2 put a window back at the top left, or in the
+    // middle, and SDL2 at its first size: it belongs where it was.
+    if (!fullscreen && window_origin_known) {
+        window_place(window_x, window_y, compat ? window_w : 0, compat ? window_h : 0);
+    }
     present();
 }
 
+// The window changed size: the user resized it (never below 1x), or, on the
+// compatibility layer, it went to or from fullscreen. Our output follows.
+void window_resized(int w, int h)
+{
+    if (picture == nullptr || output == nullptr) {
+        return;
+    }
+    if (!fullscreen) {
+        window_w = std::max(w, picture->w);
+        window_h = std::max(h, picture->h);
+    }
+    const bool follow = compat ? output->w != w || output->h != h
+                               : !fullscreen && (output->w != window_w || output->h != window_h);
+    if (follow && !open_output(fullscreen)) {
+        output = nullptr;
+    }
+}
+
 }  // namespace
+
+int __wrap_SDL_Init(Uint32 flags)
+{
+    compat = sdl_is_compat();
+    if (compat) {
+        // Read by SDL2 as it starts: the layer's own drawing, at start and
+        // when the window changes, goes to the window as ours does, through
+        // X11's shared memory, rather than through OpenGL.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+    }
+    return __real_SDL_Init(flags);
+}
 
 int __wrap_SDL_PollEvent(SDL_Event* event)
 {
@@ -140,6 +301,13 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
         return __real_SDL_PollEvent(event);
     }
     while (__real_SDL_PollEvent(event)) {
+        if (event->type == SDL_VIDEORESIZE) {
+            window_resized(event->resize.w, event->resize.h);
+        } else if (event->type == SDL_VIDEOEXPOSE) {
+            // What was shown is gone, or scaled anew.
+            shown_valid = false;
+            frame_pending = true;
+        }
         switch (input_translate(event)) {
         case INPUT_PASS:
             return 1;
@@ -163,7 +331,29 @@ Uint32 __wrap_SDL_GetTicks(void)
         return static_cast<Uint32>(static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
                                    static_cast<unsigned long long>(now.tv_usec) / 1000ULL);
     }
-    return __real_SDL_GetTicks();
+    return ticks_now();
+}
+
+void __wrap_SDL_Delay(Uint32 ms)
+{
+    // Showing takes its time from the wait, not in addition to it. A frame is
+    // shown as its wait begins, with the most of the wait ahead; one that
+    // comes too soon after the last is shown only if no newer frame has
+    // replaced it by the time the interval is over.
+    const Uint32 start = ticks_now();
+    const Uint32 end = start + ms;
+    if (frame_pending) {
+        const bool wait_begins = !waited_since_flip;
+        waited_since_flip = true;
+        const Uint32 late = std::max(last_present, flip_tick) + PRESENT_INTERVAL_MS;
+        if (wait_begins && start - last_present >= PRESENT_INTERVAL_MS) {
+            present();
+        } else if (static_cast<Sint32>(late - end) < 0) {
+            sleep_until_tick(late);
+            present();
+        }
+    }
+    sleep_until_tick(end);
 }
 
 SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
@@ -182,6 +372,9 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     if (keys != nullptr && !input_set_key_map(keys)) {
         std::fprintf(stderr, "pelk: PELK_KEYS not understood, default keys kept\n");
     }
+    if (width * height > MAX_PICTURE_PIXELS) {
+        return nullptr;
+    }
     picture = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, GAME_BPP, 0xF800, 0x07E0, 0x001F, 0);
     if (picture == nullptr) {
         return nullptr;
@@ -189,6 +382,9 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);
     windowless = !driver_has_windows(driver);
+    const int scale = window_scale(width, height, desk_w, desk_h);
+    window_w = width * scale;
+    window_h = height * scale;
     const bool full = (flags & SDL_FULLSCREEN) != 0 || starts_fullscreen(driver, width, height, desk_w, desk_h);
     if (!open_output(full)) {
         SDL_FreeSurface(picture);
@@ -200,8 +396,13 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
 
 int __wrap_SDL_Flip(SDL_Surface* surface)
 {
+    // A press the frame's screen did not read is not held in the next one's.
+    pad_latch_clear();
     if (surface != nullptr && surface == picture) {
-        present();
+        frame_pending = true;
+        waited_since_flip = false;
+        flip_tick = ticks_now();
+        frames_flipped.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
     return __real_SDL_Flip(surface);
@@ -212,19 +413,12 @@ void __wrap_SDL_Quit(void)
     SDL_FreeSurface(picture);
     picture = nullptr;
     output = nullptr;
+    frame_pending = false;
+    shown_valid = false;
+    canvas_close();
     __real_SDL_Quit();
     SDL_FreeSurface(icon);
     icon = nullptr;
-}
-
-void gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo,
-               int frames_per_second, int solid_font)
-{
-    // The library's own timer, video layer and text printer have no desktop use.
-    (void)ticks_per_second;
-    (void)bpp;
-    (void)solid_font;
-    sound_thread_start(rate, bits, stereo, frames_per_second);
 }
 
 uint32_t gp2x_joystick_read()

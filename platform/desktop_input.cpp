@@ -97,6 +97,8 @@ void make_press(SDL_Event* e, int control)
     press.jbutton.button = static_cast<Uint8>(control);
     press.jbutton.state = SDL_PRESSED;
     *e = press;
+    // Held in the mask at least until this frame is shown, however short the press.
+    pad_latch(1u << control);
 }
 
 int stick_step(int step, Sint16 value)
@@ -192,6 +194,7 @@ void input_reset()
     stick_dx = 0;
     stick_dy = 0;
     stick_direction = NO_DIRECTION;
+    pad_latch_clear();
 }
 
 bool input_set_key_map(const char* text)
@@ -338,5 +341,5 @@ uint32_t input_mask(const Uint8* keys, int count, SDLMod mods)
     if (stick_direction != NO_DIRECTION) {
         mask |= 1u << stick_direction;
     }
-    return pad_fold_diagonal(mask);
+    return pad_fold_diagonal(mask | pad_latched());
 }

@@ -14,7 +14,7 @@ enum InputAction {
     INPUT_TOGGLE_FULLSCREEN,  // swallow it and toggle fullscreen (on the key's release)
 };
 
-// Forgets every held pad button, hat and stick direction.
+// Forgets every held pad button, hat and stick direction, and every latched press.
 void input_reset();
 
 // Rewrites a key press or a gamepad event of joystick 0 into the
@@ -23,8 +23,8 @@ void input_reset();
 InputAction input_translate(SDL_Event* e);
 
 // The pad mask: controls held on the keyboard (SDL's key state array of
-// `count` keys, and the modifiers held) and on the gamepad, with the diagonal
-// rule applied.
+// `count` keys, and the modifiers held) and on the gamepad, and controls
+// pressed since the last flip, with the diagonal rule applied.
 uint32_t input_mask(const Uint8* keys, int count, SDLMod mods);
 
 // A player's own keys, from text like "confirm=left ctrl,exit=backspace":

@@ -32,7 +32,7 @@ bool starts_fullscreen(const char* driver, int w, int h, int desk_w, int desk_h)
     return known && (desk_w < w * MIN_WINDOW_SCALE || desk_h < h * MIN_WINDOW_SCALE + DESKTOP_ALLOWANCE);
 }
 
-Placement fullscreen_placement(int w, int h, int out_w, int out_h)
+Placement centred_placement(int w, int h, int out_w, int out_h)
 {
     const int scale = std::min(out_w / w, out_h / h);
     if (scale < 1) {
@@ -59,12 +59,39 @@ void build_palette(uint32_t* lut, const SDL_PixelFormat* out)
     }
 }
 
+int changed_bands(uint16_t* shown, const SDL_Surface* picture, Band* bands)
+{
+    // Up to this many unchanged rows between two changed ones join their bands.
+    constexpr int JOIN_GAP = 8;
+    const size_t row_bytes = static_cast<size_t>(picture->w) * sizeof(uint16_t);
+    int count = 0;
+    for (int y = 0; y < picture->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+        uint16_t* seen = shown + static_cast<size_t>(y) * picture->w;
+        if (std::memcmp(seen, row, row_bytes) == 0) {
+            continue;
+        }
+        std::memcpy(seen, row, row_bytes);
+        if (count > 0 && (y - bands[count - 1].y1 <= JOIN_GAP || count == MAX_BANDS)) {
+            bands[count - 1].y1 = y + 1;
+        } else {
+            bands[count++] = {y, y + 1};
+        }
+    }
+    return count;
+}
+
 void scale_picture(const SDL_Surface* src, SDL_Surface* dst, const uint32_t* lut, Placement at)
+{
+    scale_rows(src, dst, lut, at, {0, src->h});
+}
+
+void scale_rows(const SDL_Surface* src, SDL_Surface* dst, const uint32_t* lut, Placement at, Band band)
 {
     const int w = src->w;
     const size_t row_bytes = static_cast<size_t>(w) * at.scale * sizeof(uint32_t);
-    auto* out = static_cast<uint8_t*>(dst->pixels) + at.y * dst->pitch + at.x * 4;
-    for (int y = 0; y < src->h; ++y) {
+    auto* out = static_cast<uint8_t*>(dst->pixels) + (at.y + band.y0 * at.scale) * dst->pitch + at.x * 4;
+    for (int y = band.y0; y < band.y1; ++y) {
         const auto* in = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch);
         auto* first = reinterpret_cast<uint32_t*>(out);
         uint32_t* d = first;

@@ -1,6 +1,7 @@
 // Internal to the desktop machine: the game's 320x240 picture shown enlarged
-// by a whole number with sharp pixels, in a window or centred on a black
-// fullscreen. Pure pieces, so tests and the benchmark can use them.
+// by a whole number with sharp pixels, centred on black in a window of any
+// size or in fullscreen, and only the rows that changed since the last
+// picture shown. Pure pieces, so tests and the benchmark can use them.
 // Defined in desktop_view.cpp.
 #pragma once
 
@@ -34,7 +35,19 @@ bool starts_fullscreen(const char* driver, int w, int h, int desk_w, int desk_h)
 
 // Largest whole scale of w x h inside out_w x out_h, centred; scale 0 when
 // the picture does not fit at all.
-Placement fullscreen_placement(int w, int h, int out_w, int out_h);
+Placement centred_placement(int w, int h, int out_w, int out_h);
+
+// Rows y0..y1-1 of the picture that differ from what is shown.
+struct Band {
+    int y0, y1;
+};
+constexpr int MAX_BANDS = 8;
+
+// Compares the 16-bit picture with `shown` (the same size, rows packed) row
+// by row, copies the changed rows into `shown`, and lists them as at most
+// MAX_BANDS bands, top to bottom; rows a few apart share a band, as one
+// larger update costs less than several small ones. Returns the count.
+int changed_bands(uint16_t* shown, const SDL_Surface* picture, Band* bands);
 
 // 8-bit channel of a 5- or 6-bit one, spreading the top bits into the low ones.
 uint8_t expand5(unsigned v);
@@ -47,3 +60,6 @@ void build_palette(uint32_t* lut, const SDL_PixelFormat* out);
 // scale x scale block at (x, y). Both surfaces must be locked if they need it;
 // the block must fit inside dst.
 void scale_picture(const SDL_Surface* src, SDL_Surface* dst, const uint32_t* lut, Placement at);
+
+// The same for the picture's rows band.y0..band.y1-1 only.
+void scale_rows(const SDL_Surface* src, SDL_Surface* dst, const uint32_t* lut, Placement at, Band band);

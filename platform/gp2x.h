@@ -1,7 +1,10 @@
 // The console services the game relies on: device start-up and shut-down,
 // the held-button mask of the pad, and the sound thread's callback.
-// Exactly one implementation is linked: desktop.cpp in the game,
-// scripted.cpp in the tests.
+// Exactly one machine implements them in a program: desktop.cpp in the
+// game, scripted.cpp in the tests, tools and benchmarks; common.cpp holds
+// what every machine shares (gp2x_init, the sound thread, the diagonal rule).
+// A machine also takes over some of the game's own SDL calls; sdl_calls.def
+// lists which, and why.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,6 @@ constexpr uint32_t PAD_DOWN_RIGHT = 1u << 5;
 constexpr uint32_t PAD_RIGHT = 1u << 6;
 constexpr uint32_t PAD_UP_RIGHT = 1u << 7;
 constexpr uint32_t PAD_START = 1u << 8;
-constexpr uint32_t PAD_EXIT = 1u << 9;
 constexpr uint32_t PAD_BUTTON_13 = 1u << 13;
 
 // Joystick button numbers of the console's controls (button k = bit k).
@@ -43,3 +45,9 @@ void gp2x_sound_frame(void* opaque, int16_t* samples, int count);
 // Shared by the implementations: a mask whose only direction is one
 // diagonal becomes that diagonal's two neighbouring directions.
 uint32_t pad_fold_diagonal(uint32_t mask);
+
+// Shared by the implementations: a press reads as held in the mask until its
+// frame is shown, so a tap let go before the game reads the mask still counts once.
+void pad_latch(uint32_t bits);  // a press of these controls has arrived
+uint32_t pad_latched();         // controls pressed since the last flip
+void pad_latch_clear();         // at every flip, and when a machine resets its input

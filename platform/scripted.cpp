@@ -2,6 +2,7 @@
 #include "scripted.h"
 
 #include "gp2x.h"
+#include "sdl_contract.h"
 #include "sound_thread.h"
 
 #include <deque>
@@ -9,22 +10,12 @@
 #include <utility>
 #include <vector>
 
-extern "C" {
-Uint32 __wrap_SDL_GetTicks(void);
-void __wrap_SDL_Delay(Uint32 ms);
-int __wrap_SDL_PollEvent(SDL_Event* event);
-int __wrap_SDL_Flip(SDL_Surface* surface);
-SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-int __real_SDL_PollEvent(SDL_Event* event);
-int __real_SDL_Flip(SDL_Surface* surface);
-SDL_Surface* __real_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags);
-}
-
 namespace {
 
 uint32_t clock_ms = 0;
 int frame = 0;
 std::multimap<int, SDL_Event> scheduled;        // by frame
+std::multimap<int, uint32_t> scheduled_taps;    // pad bits latched at that frame
 std::deque<SDL_Event> pending;                  // delivered in order
 struct Hold {
     int first, last;
@@ -35,7 +26,6 @@ uint32_t standing_mask = 0;
 std::function<void(int)> flip_hook;
 bool fail_video = false;
 int deinit_calls = 0;
-bool sound_on = false;
 bool deinit_returns = false;
 long pad_reads = 0;
 
@@ -46,6 +36,11 @@ void release_frame_events()
         pending.push_back(it->second);
     }
     scheduled.erase(range.first, range.second);
+    auto taps = scheduled_taps.equal_range(frame);
+    for (auto it = taps.first; it != taps.second; ++it) {
+        pad_latch(it->second);
+    }
+    scheduled_taps.erase(taps.first, taps.second);
 }
 
 }  // namespace
@@ -55,6 +50,8 @@ void script_reset()
     clock_ms = 0;
     frame = 0;
     scheduled.clear();
+    scheduled_taps.clear();
+    pad_latch_clear();
     pending.clear();
     holds.clear();
     standing_mask = 0;
@@ -78,6 +75,16 @@ void script_press(int at, int button)
         pending.push_back(e);
     } else {
         scheduled.emplace(at, e);
+    }
+}
+
+void script_tap(int at, int button)
+{
+    script_press(at, button);
+    if (at <= frame) {
+        pad_latch(1u << button);
+    } else {
+        scheduled_taps.emplace(at, 1u << button);
     }
 }
 
@@ -144,7 +151,7 @@ void script_deinit_returns(bool returns)
 
 bool script_sound_running()
 {
-    return sound_on;
+    return sound_thread_running();
 }
 
 Uint32 __wrap_SDL_GetTicks(void)
@@ -172,6 +179,7 @@ int __wrap_SDL_Flip(SDL_Surface* surface)
 {
     const int result = __real_SDL_Flip(surface);
     ++frame;
+    pad_latch_clear();
     release_frame_events();
     if (flip_hook) {
         flip_hook(frame);
@@ -188,16 +196,6 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     return __real_SDL_SetVideoMode(width, height, bpp, flags);
 }
 
-void gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo,
-               int frames_per_second, int solid_font)
-{
-    (void)ticks_per_second;
-    (void)bpp;
-    (void)solid_font;
-    sound_thread_start(rate, bits, stereo, frames_per_second);
-    sound_on = true;
-}
-
 uint32_t gp2x_joystick_read()
 {
     ++pad_reads;
@@ -207,14 +205,13 @@ uint32_t gp2x_joystick_read()
             mask |= h.mask;
         }
     }
-    return pad_fold_diagonal(mask);
+    return pad_fold_diagonal(mask | pad_latched());
 }
 
 void gp2x_deinit()
 {
     ++deinit_calls;
     sound_thread_stop();
-    sound_on = false;
     if (deinit_returns) {
         return;
     }

@@ -1,7 +1,7 @@
 // The scripted machine, for tests: a virtual clock and a script of presses
-// and held directions. Linked with --wrap for SDL_GetTicks, SDL_Delay,
-// SDL_PollEvent, SDL_Flip and SDL_SetVideoMode, so the game's own calls
-// come here while SDL itself keeps its real ones.
+// and held directions. Linked with --wrap for the calls sdl_calls.def gives
+// it (SDL_GetTicks, SDL_Delay, SDL_PollEvent, SDL_Flip, SDL_SetVideoMode), so
+// the game's own calls come here while SDL itself keeps its real ones.
 //
 // Frames are counted by flips: frame n is the time after the n-th flip.
 // Presses scheduled for frame n reach the event queue when frame n begins;
@@ -20,6 +20,9 @@ struct ProgramExit {
 
 void script_reset();                        // empty script, clock 0, frame 0
 void script_press(int frame, int button);   // joystick 0 button down
+// A press let go before frame `frame` reads the mask: its button-down event,
+// and its bit latched in that frame's mask only, as the desktop latches a tap.
+void script_tap(int frame, int button);
 void script_quit(int frame);                // SDL quit request
 void script_hold(int first, int last, uint32_t mask);  // pad mask for frames first..last
 void script_set_pad(uint32_t mask);         // pad mask from now until changed

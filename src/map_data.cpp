@@ -1,11 +1,8 @@
 #include "map_data.h"
 
-#include "game/field.h"
+#include "base/field.h"
 
 #include <cstring>
-
-constexpr int MIN_TIME = 20;
-constexpr int MAX_TIME = 99;
 
 const char pw[LEVEL_COUNT][PW_LEN] = {
     "BLUE", "TILE", "HOLE", "JUMP", "STEP", "MOON", "STAR", "FISH",

@@ -3,6 +3,8 @@
 
 constexpr int LEVEL_COUNT = 32;
 constexpr int PW_LEN = 5;  // four capitals and a NUL
+constexpr int MIN_TIME = 20;  // a level's countdown starts within these seconds
+constexpr int MAX_TIME = 99;
 
 // One level as written in the catalogue: 12 rows of 20 characters, row 1
 // first. '.' empty, '1'..'9' that kind, 'S' start (solid), 'T' teleporter

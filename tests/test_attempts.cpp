@@ -1,10 +1,10 @@
 // Whole attempts at level 1 through engine, outcome screens and pause.
 #include "harness.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/game/screens.h"
-#include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
 
@@ -19,21 +19,7 @@ constexpr int WATCHDOG_FRAMES = 5000;
 
 bool banner_shown(SDL_Surface* banner, int y)
 {
-    // Keyed banners: compare the opaque pixels only.
-    const uint16_t key = static_cast<uint16_t>(banner->format->colorkey);
-    bool any = false;
-    for (int j = 0; j < 120; j += 3) {
-        for (int i = 0; i < 320; i += 3) {
-            const uint16_t b = surface_raw(banner, i, j);
-            if (b != key) {
-                any = true;
-                if (screen_raw(i, y + j) != b) {
-                    return false;
-                }
-            }
-        }
-    }
-    return any;
+    return screen_shows_keyed(0, y, banner, 0, 0, banner->w, banner->h);
 }
 
 class Attempt : public ::testing::Test {

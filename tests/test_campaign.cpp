@@ -2,8 +2,9 @@
 // solutions through the real engine and its outcome screens.
 #include "harness.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"

@@ -22,6 +22,14 @@ SDL_Event key_down(SDLKey key, SDLMod mod = KMOD_NONE)
     return e;
 }
 
+SDL_Event key_up(SDLKey key)
+{
+    SDL_Event e = key_down(key);
+    e.key.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    return e;
+}
+
 SDL_Event pad_button(int button, bool down, int which = 0)
 {
     SDL_Event e{};
@@ -77,7 +85,9 @@ uint32_t mask_with_keys(std::initializer_list<SDLKey> held = {}, SDLMod mods = K
     for (SDLKey k : held) {
         keys[k] = 1;
     }
-    return input_mask(keys.data(), static_cast<int>(keys.size()), mods);
+    const uint32_t mask = input_mask(keys.data(), static_cast<int>(keys.size()), mods);
+    pad_latch_clear();  // the frame is shown, as the flip does
+    return mask;
 }
 
 }  // namespace
@@ -233,6 +243,33 @@ TEST(DesktopPad, KeyboardAndPadHoldTogether)
     EXPECT_EQ(mask_with_keys({SDLK_KP1}), PAD_UP | PAD_DOWN_LEFT | PAD_START);
 }
 
+TEST(DesktopPad, APressLetGoBeforeTheReadIsHeldInItsFrameOnly)
+{
+    // Both events arrived before the frame read the mask: nothing is held any more.
+    const struct {
+        const char* what;
+        SDL_Event down, up;
+        uint32_t mask;
+    } cases[] = {
+        {"key", key_down(SDLK_LEFT), key_up(SDLK_LEFT), PAD_LEFT},
+        {"keypad diagonal", key_down(SDLK_KP7), key_up(SDLK_KP7), PAD_UP | PAD_LEFT},
+        {"pad button", pad_button(7, true), pad_button(7, false), PAD_START},
+        {"hat", hat(SDL_HAT_DOWN), hat(SDL_HAT_CENTERED), PAD_DOWN},
+        {"stick", axis(0, 32767), axis(0, 0), PAD_RIGHT},
+    };
+    for (const auto& c : cases) {
+        input_reset();
+        translated(c.down);
+        translated(c.up);
+        EXPECT_EQ(mask_with_keys(), c.mask) << c.what;
+        EXPECT_EQ(mask_with_keys(), 0u) << c.what << ", next frame";
+    }
+    // Alt+Return is the fullscreen key, not a tap of Start.
+    input_reset();
+    translated(key_down(SDLK_RETURN, KMOD_LALT));
+    EXPECT_EQ(mask_with_keys(), 0u);
+}
+
 TEST(DesktopView, WindowTakesTheLargestWholeScaleThatFitsAndFullscreenCentres)
 {
     const struct {
@@ -252,7 +289,7 @@ TEST(DesktopView, WindowTakesTheLargestWholeScaleThatFitsAndFullscreenCentres)
         {320, 240, {1, 0, 0}},      {200, 100, {0, 0, 0}},
     };
     for (const auto& s : screens) {
-        const Placement at = fullscreen_placement(320, 240, s.out_w, s.out_h);
+        const Placement at = centred_placement(320, 240, s.out_w, s.out_h);
         EXPECT_EQ(at.scale, s.at.scale) << s.out_w << "x" << s.out_h;
         EXPECT_EQ(at.x, s.at.x) << s.out_w << "x" << s.out_h;
         EXPECT_EQ(at.y, s.at.y) << s.out_w << "x" << s.out_h;
@@ -307,4 +344,69 @@ TEST(DesktopView, ScalingMakesUniformBlocksOfTheExactColourAndTouchesNothingElse
     EXPECT_EQ(expand6(0x20), 0x82);
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
+}
+
+TEST(DesktopView, OnlyChangedRowsAreShownInBandsAndRemembered)
+{
+    constexpr int W = 8;
+    constexpr int H = 120;
+    SDL_Surface* pic = SDL_CreateRGBSurface(SDL_SWSURFACE, W, H, 16, 0xF800, 0x07E0, 0x001F, 0);
+    ASSERT_NE(pic, nullptr);
+    auto row_of = [&](int y) {
+        return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(pic->pixels) + y * pic->pitch);
+    };
+    std::vector<uint16_t> shown(W * H, 0);
+    const struct {
+        const char* what;
+        std::vector<int> rows;  // each gets one pixel changed
+        std::vector<Band> bands;
+    } cases[] = {
+        {"nothing changed", {}, {}},
+        {"one row", {5}, {{5, 6}}},
+        {"rows a few apart share a band", {5, 13}, {{5, 14}}},
+        {"rows far apart get one each", {5, 30}, {{5, 6}, {30, 31}}},
+        {"first and last row", {0, H - 1}, {{0, 1}, {H - 1, H}}},
+        {"past the most bands the last one stretches",
+         {0, 10, 20, 30, 40, 50, 60, 70, 80, 90},
+         {{0, 1}, {10, 11}, {20, 21}, {30, 31}, {40, 41}, {50, 51}, {60, 61}, {70, 91}}},
+    };
+    uint16_t colour = 1;
+    for (const auto& c : cases) {
+        for (const int y : c.rows) {
+            row_of(y)[y % W] = colour++;
+        }
+        Band bands[MAX_BANDS];
+        const int count = changed_bands(shown.data(), pic, bands);
+        ASSERT_EQ(count, static_cast<int>(c.bands.size())) << c.what;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(bands[i].y0, c.bands[i].y0) << c.what << " band " << i;
+            EXPECT_EQ(bands[i].y1, c.bands[i].y1) << c.what << " band " << i;
+        }
+        // Remembered: the same picture again has nothing new.
+        EXPECT_EQ(changed_bands(shown.data(), pic, bands), 0) << c.what;
+    }
+
+    // A band reaches only its own rows of the output.
+    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, W * 2, H * 2, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(out, nullptr);
+    constexpr uint32_t UNTOUCHED = 0x12345678;
+    auto out_at = [&](int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch)[x];
+    };
+    for (int y = 0; y < out->h; ++y) {
+        for (int x = 0; x < out->w; ++x) {
+            out_at(x, y) = UNTOUCHED;
+        }
+    }
+    static uint32_t lut[65536];
+    build_palette(lut, out->format);
+    scale_rows(pic, out, lut, {2, 0, 0}, {10, 12});
+    for (int y = 0; y < out->h; ++y) {
+        const bool inside = y >= 20 && y < 24;
+        for (int x = 0; x < out->w; ++x) {
+            ASSERT_EQ(out_at(x, y) != UNTOUCHED, inside) << x << "," << y;
+        }
+    }
+    SDL_FreeSurface(out);
+    SDL_FreeSurface(pic);
 }

@@ -8,9 +8,9 @@
 #include "harness.h"
 #include "random_play.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
-#include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
 

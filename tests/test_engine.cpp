@@ -2,16 +2,17 @@
 // attempts through the real screens.
 #include "harness.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/game/screens.h"
-#include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -338,4 +339,70 @@ TEST(Countdown, StopsAtZeroSoTimeUpFiresAfterALongArrowChain)
     EXPECT_GT(ticks, 2000u);  // a further second passed on the way
     EXPECT_EQ(MapData.time, 0);
     EXPECT_EQ(attempt_outcome(), OUTCOME_TIME_UP);
+}
+
+namespace {
+
+// Frames at which the real engine loop began a move on a corridor of solid
+// tiles, counted from its first play frame, for pad holds and taps given in
+// the same count (negative frames belong to the level-start banner).
+struct Span {
+    int first, last;
+};
+std::vector<int> moves_begun(const std::vector<Span>& holds, const std::vector<int>& taps, int frames)
+{
+    harness_start();
+    field({"S3333333333333333333", "1"});
+    constexpr int FIRST_PLAY_FRAME = 2;  // the banner takes the press of frame 1
+    script_press(1, BTN_START);
+    for (const Span& h : holds) {
+        script_hold(FIRST_PLAY_FRAME + h.first, FIRST_PLAY_FRAME + h.last, PAD_RIGHT);
+    }
+    for (int t : taps) {
+        script_tap(FIRST_PLAY_FRAME + t, 6);  // Right
+    }
+    std::vector<int> begun;
+    script_on_flip([&](int frame) {
+        // A move begun in the frame just shown has not slid yet.
+        if (move_state != IDLE && step_count == 0) {
+            begun.push_back(frame - 1 - FIRST_PLAY_FRAME);
+        }
+        if (frame == FIRST_PLAY_FRAME + frames) {
+            script_quit(frame);
+        }
+    });
+    engine();
+    EXPECT_EQ(fig_col, 1 + static_cast<int>(begun.size()));
+    harness_stop();
+    return begun;
+}
+
+}  // namespace
+
+TEST(Repeat, APressMovesOneCellAndAHeldDirectionRepeatsOnlyAfterTheDelay)
+{
+    // Play frames last 10 ms of the scripted clock, so the delay is 20 frames;
+    // a move takes 6 frames (the idle frame that begins it, then 5 of sliding).
+    constexpr int DELAY = static_cast<int>(REPEAT_DELAY_MS) / ENGINE_FRAME_MS;
+    const struct {
+        const char* what;
+        std::vector<Span> holds;
+        std::vector<int> taps;
+        std::vector<int> begun;
+    } cases[] = {
+        {"a press of 100 ms", {{0, 9}}, {}, {0}},
+        {"a press of 150 ms", {{0, 14}}, {}, {0}},
+        {"held just short of the delay", {{0, DELAY - 1}}, {}, {0}},
+        {"held 400 ms: again after the delay, then every move",
+         {{0, 39}}, {}, {0, DELAY, DELAY + 6, DELAY + 12, DELAY + 18}},
+        {"let go and pressed again moves at once", {{0, 9}, {12, 14}}, {}, {0, 12}},
+        {"a press during a slide begins when the slide ends", {{0, 0}, {3, 9}}, {}, {0, 6}},
+        {"a press let go during a slide is not kept", {{0, 0}, {3, 4}}, {}, {0}},
+        {"held from the level-start banner on counts as a new press", {{-2, 5}}, {}, {0}},
+        {"a tap let go before the read moves one cell", {}, {10}, {10}},
+        {"a tap on the level-start banner is not held in play", {}, {-1}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(moves_begun(c.holds, c.taps, 60), c.begun) << c.what;
+    }
 }

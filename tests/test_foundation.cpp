@@ -1,7 +1,8 @@
 // Start-up, the console layer, the text writers and the start screen.
 #include "harness.h"
 
-#include "../src/game/field.h"
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/main/frontend.h"
 #include "../src/main/game.h"
 #include "../src/render/render.h"
@@ -82,9 +83,10 @@ TEST(StartUpDeathTest, VideoModeFailureExitsOneNotZero)
 TEST(StartUp, LoadsEveryPictureInTheDisplayFormat)
 {
     harness_start();
-    SDL_Surface* pictures[] = {tiles1, tiles2, tiles_back, top, font_1, font_2, anim, orvlogo, pelkmenu,
-                               paused, congrats, done, welldone, timeup, ups, gameover, letsgo};
-    for (SDL_Surface* p : pictures) {
+    const std::vector<SDL_Surface**> pictures = picture_handles();
+    EXPECT_EQ(pictures.size(), 17u);
+    for (SDL_Surface** handle : pictures) {
+        SDL_Surface* p = *handle;
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->format->BitsPerPixel, 16);
         EXPECT_EQ(p->format->Rmask, screen->format->Rmask);
@@ -92,25 +94,6 @@ TEST(StartUp, LoadsEveryPictureInTheDisplayFormat)
     EXPECT_EQ(screen->w, 320);
     EXPECT_EQ(screen->h, 240);
     harness_stop();
-}
-
-// The small-font glyph in `cell` is drawn at (x, y): every non-key pixel of the cell shows.
-static bool small_glyph_at(int x, int y, int cell)
-{
-    const uint16_t key = static_cast<uint16_t>(font_2->format->colorkey);
-    bool any = false;
-    for (int j = 0; j < 8; ++j) {
-        for (int i = 0; i < 8; ++i) {
-            const uint16_t g = surface_raw(font_2, cell * 8 + i, j);
-            if (g != key) {
-                any = true;
-                if (screen_raw(x + i, y + j) != g) {
-                    return false;
-                }
-            }
-        }
-    }
-    return any;
 }
 
 static bool untouched(int x, int y, int w, int h, uint16_t fill)
@@ -141,9 +124,9 @@ TEST_F(TextWriters, SmallFontAdvancesEightSkipsSpacesAndDrawsLowerCaseAsCapitals
 {
     put_text1(screen, 10, 20, " a1!~Z");
     EXPECT_TRUE(untouched(10, 20, 8, 8, fill));        // leading space draws nothing
-    EXPECT_TRUE(small_glyph_at(18, 20, 10));           // 'a' as 'A'
-    EXPECT_TRUE(small_glyph_at(26, 20, 1));            // '1'
-    EXPECT_TRUE(small_glyph_at(34, 20, 36));           // '!'
+    EXPECT_TRUE(screen_shows_small_glyph(18, 20, 10));           // 'a' as 'A'
+    EXPECT_TRUE(screen_shows_small_glyph(26, 20, 1));            // '1'
+    EXPECT_TRUE(screen_shows_small_glyph(34, 20, 36));           // '!'
     EXPECT_TRUE(untouched(42, 20, 16, 8, fill));       // nothing after the '~'
 }
 
@@ -151,7 +134,7 @@ TEST_F(TextWriters, SmallFontStopsAtNulBeforeAnyTilde)
 {
     const char text[] = {'A', '\0', 'B', '~', '\0'};
     put_text1(screen, 0, 0, text);
-    EXPECT_TRUE(small_glyph_at(0, 0, 10));
+    EXPECT_TRUE(screen_shows_small_glyph(0, 0, 10));
     EXPECT_TRUE(untouched(8, 0, 8, 8, fill));
 }
 
@@ -164,7 +147,7 @@ TEST_F(TextWriters, SmallFontMapsPunctuationToItsCells)
         const char text[] = {c.c, '~', '\0'};
         SDL_FillRect(screen, nullptr, fill);
         put_text1(screen, 100, 100, text);
-        EXPECT_TRUE(small_glyph_at(100, 100, c.cell)) << c.c;
+        EXPECT_TRUE(screen_shows_small_glyph(100, 100, c.cell)) << c.c;
     }
 }
 
@@ -172,18 +155,7 @@ TEST_F(TextWriters, LargeFontAdvancesSixteenAndDrawsNoLowerCase)
 {
     put_text(screen, 20, 30, "aZ");
     EXPECT_TRUE(untouched(20, 30, 16, 24, fill));  // 'a' has no glyph, the pen still moves
-    const uint16_t key = static_cast<uint16_t>(font_1->format->colorkey);
-    bool drawn = false;
-    for (int j = 0; j < 24; ++j) {
-        for (int i = 0; i < 14; ++i) {
-            const uint16_t g = surface_raw(font_1, i, ('Z' - 32) * 24 + j);
-            if (g != key) {
-                drawn = true;
-                EXPECT_EQ(screen_raw(36 + i, 30 + j), g);
-            }
-        }
-    }
-    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(screen_shows_keyed(36, 30, font_1, 0, ('Z' - 32) * 24, 14, 24));
     EXPECT_TRUE(untouched(50, 30, 2, 24, fill));  // the font is 14 wide: 2 columns stay
 }
 
@@ -204,19 +176,6 @@ TEST(StartScreen, EachPageNeedsItsOwnPress)
     EXPECT_EQ(quit_pelk, 0);
     EXPECT_GE(logo_frames, 6);
     EXPECT_EQ(script_frame(), 11);  // page 2 showed until its own press
-    harness_stop();
-}
-
-TEST(StartScreen, QuitOnTheNoticePageSkipsTheLogo)
-{
-    harness_start();
-    script_quit(2);
-    bool logo = false;
-    script_on_flip([&](int) { logo = logo || screen_shows(0, 0, orvlogo, 0, 0, 320, 240); });
-    start_screen();
-    EXPECT_EQ(quit_pelk, 1);
-    EXPECT_FALSE(logo);
-    EXPECT_EQ(script_frame(), 2);  // nothing drawn once the quit arrived
     harness_stop();
 }
 

@@ -4,14 +4,16 @@
 #include "frontend_frames.h"
 #include "harness.h"
 
-#include "../src/game/field.h"
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/main/frontend.h"
-#include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
+#include "moves.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -197,7 +199,12 @@ TEST(Difficulty, PadStepsWithoutWrapAndConfirmsByMask)
         {"right blocks up", {PAD_DOWN, PAD_UP | PAD_RIGHT}, 2, 0},
         {"a lone diagonal is down and left, so it does not move", {PAD_DOWN_LEFT}, 1, 0},
         {"up and down together move up", {PAD_DOWN, PAD_UP | PAD_DOWN}, 1, 0},
-        {"start held from the first frame chooses EASY", {PAD_START}, 0, 1},
+        {"start held from the first frame is the press that opened the screen", repeat(PAD_START, 4), 1, 0},
+        {"start let go and pressed again chooses EASY", {PAD_START, 0, PAD_START}, 0, 1},
+        {"a held start moves nothing but lets the pad move", {PAD_START, PAD_START | PAD_DOWN}, 2, 0},
+        {"button 13 held from the first frame does not choose either", {PAD_BUTTON_13, PAD_BUTTON_13}, 1, 0},
+        {"start let go counts although button 13 is still held",
+         {PAD_START | PAD_BUTTON_13, PAD_BUTTON_13, PAD_BUTTON_13 | PAD_START}, 0, 1},
         {"button 13 chooses the selection", {PAD_DOWN, PAD_BUTTON_13}, 0, 2},
         {"confirm is tested before the directions", {PAD_DOWN, PAD_START | PAD_UP}, 0, 2},
     };
@@ -205,7 +212,7 @@ TEST(Difficulty, PadStepsWithoutWrapAndConfirmsByMask)
         SCOPED_TRACE(c.what);
         start();
         diff = 0;
-        hold_each(0, c.masks);
+        hold_each(0, c.masks.data(), c.masks.size());
         const int n = static_cast<int>(c.masks.size());
         Frames frames;
         frames.emplace_back("EASY", difficulty_frame(1));
@@ -223,6 +230,30 @@ TEST(Difficulty, PadStepsWithoutWrapAndConfirmsByMask)
         }
         stop();
     }
+}
+
+TEST(Difficulty, ConfirmStillHeldFromTheMenuShowsTheChoice)
+{
+    start();
+    diff = 0;
+    // Start chooses START at frame 1 and stays held into the difficulty
+    // screen (frame 2 on); let go at 9, Down at 10, then a short tap.
+    script_press(1, BTN_START);
+    script_hold(1, 8, PAD_START);
+    script_hold(10, 10, PAD_DOWN);
+    script_tap(12, BTN_START);
+    Frames frames;
+    frames.emplace_back("EASY", difficulty_frame(1));
+    frames.emplace_back("DIFFICULT", difficulty_frame(2));
+    std::vector<std::string> seen;
+    script_on_flip([&](int) { seen.push_back(screen_label(frames)); });
+    menu();
+    difficult();
+    script_on_flip(nullptr);
+    EXPECT_EQ(diff, 2);
+    EXPECT_EQ(script_frame(), 13);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "EASY"), 9);
+    stop();
 }
 
 TEST(Difficulty, IgnoresButtonEvents)
@@ -265,7 +296,7 @@ TEST(PasswordEntry, LetterAndCursorRules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        hold_each(0, c.masks);
+        hold_each(0, c.masks.data(), c.masks.size());
         const int n = static_cast<int>(c.masks.size());
         Frames frames;
         frames.emplace_back("expected", password_frame(c.entry, c.cursor, 0));
@@ -304,9 +335,9 @@ TEST(PasswordEntry, ConfirmScansTheWholeTableAndShowsTheResultForOneSecond)
         SCOPED_TRACE(c.what);
         start();
         curr_map = c.before;
-        const auto masks = typing_masks(c.entry);
-        const int n = static_cast<int>(masks.size());
-        hold_each(0, masks);
+        const Typing typing = typing_masks(c.entry, SHORTER_WAY);
+        const int n = typing.count;
+        hold_each(0, typing.masks, static_cast<size_t>(n));
         script_press(n, BTN_START);
         if (c.confirms == 2) {
             script_press(n, BTN_CONFIRM);
@@ -365,7 +396,7 @@ TEST(Greetings, ScrollStaysWithinTheList)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        hold_each(0, c.masks);
+        hold_each(0, c.masks.data(), c.masks.size());
         const int n = static_cast<int>(c.masks.size());
         Frames frames;
         frames.emplace_back("expected", greetings_frame(c.first));
@@ -439,7 +470,7 @@ TEST(AllScreens, QuitReturnsAtOnceWithoutDrawing)
         }
         script_quit(c.quit_at);
         bool logo = false;
-        script_on_flip([&](int) { logo = screen_shows(0, 0, orvlogo, 0, 0, SCREEN_W, SCREEN_H); });
+        script_on_flip([&](int) { logo = logo || screen_shows(0, 0, orvlogo, 0, 0, SCREEN_W, SCREEN_H); });
         c.screen_fn();
         EXPECT_EQ(quit_pelk, 1);
         EXPECT_EQ(script_frame(), c.quit_at);

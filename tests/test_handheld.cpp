@@ -43,7 +43,7 @@ TEST(Handheld, SmallOrWindowlessScreensOpenFullScreenAtTheLargestWholeMultiple)
         SCOPED_TRACE(std::string(c.driver) + " " + std::to_string(c.desk_w) + "x" + std::to_string(c.desk_h));
         EXPECT_EQ(starts_fullscreen(c.driver, W, H, c.desk_w, c.desk_h), c.full);
         if (c.full && c.desk_w > 0) {
-            const Placement at = fullscreen_placement(W, H, c.desk_w, c.desk_h);
+            const Placement at = centred_placement(W, H, c.desk_w, c.desk_h);
             EXPECT_EQ(at.scale, c.scale);
             EXPECT_EQ(at.x, c.x);
             EXPECT_EQ(at.y, c.y);

@@ -1,10 +1,11 @@
 // The level loader and the password table.
 #include "harness.h"
 
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
+#include "moves.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +34,28 @@ bool ring_is_zero()
 
 }  // namespace
 
-TEST(MapData, HeadersTheTablesCallForAreDerivedFromTheLayouts)
+// The header rules on small layouts (the level tool checks every level's
+// header against its own table).
+TEST(MapData, HeaderComesFromTheLayout)
 {
+    const char* const ROW20 = "11111111111111111111";
     const struct {
-        int level;
+        const char* what;
+        LevelLayout layout;
         Header want;
     } cases[] = {
-        {1, {19, 11, 0, 0, 0, 0, 20, 19}},   // 19 tiles, time raised to 20
-        {6, {10, 5, 12, 5, 10, 9, 20, 7}},   // 7 tiles, time raised to 20
-        {10, {11, 11, 0, 0, 0, 0, 20, 9}},   // 9 tiles, time raised to 20
-        {21, {20, 1, 0, 0, 0, 0, 99, 238}},  // time capped at 99, tiles_left keeps the count
-        {28, {2, 2, 1, 1, 1, 2, 99, 206}},   // teleporters one above the other, upper one first
-        {18, {4, 3, 4, 10, 17, 10, 97, 97}}, // teleporters on solid tiles
+        {"a few tiles raise the time to 20", {{"..S12"}, nullptr}, {3, 1, 0, 0, 0, 0, 20, 2}},
+        {"98 tiles give 98 seconds", {{ROW20, ROW20, ROW20, ROW20, "S111111111111111111"}, nullptr},
+         {1, 5, 0, 0, 0, 0, 98, 98}},
+        {"more than 98 cap the time at 99, not the tiles", {{ROW20, ROW20, ROW20, ROW20, ROW20, "S"}, nullptr},
+         {1, 6, 0, 0, 0, 0, 99, 100}},
+        {"teleporters in reading order, pad or solid", {{"S....t", "T", ".T"}, nullptr},
+         {1, 1, 6, 1, 1, 2, 20, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level));
+        SCOPED_TRACE(c.what);
         reset_state();
-        init_maps(c.level);
+        load_layout(&c.layout);
         EXPECT_EQ(MapData.start_x, c.want.start_x);
         EXPECT_EQ(MapData.start_y, c.want.start_y);
         EXPECT_EQ(MapData.tele1_x, c.want.tele1_x);
@@ -111,7 +117,7 @@ TEST(MapData, ReloadingAPlayedLevelRestoresIt)
     const std::string moves = levels[6].solution;
     uint32_t ticks = 1000;
     for (size_t i = 0; i < 8; ++i) {
-        play_step(pad_of_move(moves[i]));
+        play_step(pad_of_letter(moves[i]));
         do {
             countdown_step(ticks += ENGINE_FRAME_MS);
             play_step(0);

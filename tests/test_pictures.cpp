@@ -1,53 +1,43 @@
 // The built-in pictures: their files, how they load and key, the layout
 // the drawing code relies on, and that the generator reproduces them.
+#include "frontend_frames.h"
 #include "harness.h"
 
-#include "../src/main/game.h"
+#include "../src/base/display.h"
 #include "../src/render/render.h"
 #include "gfx.h"
+#include "pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-enum Key { OPAQUE, BLACK_KEY, CYAN_KEY, WHITE_KEY };
-
 struct PictureCase {
     const char* name;
     const unsigned char* bytes;
     unsigned size;
     SDL_Surface** surface;
-    unsigned file_size;  // from the picture table
     int w, h, bits;
-    Key key;
+    KeyColour key;
 };
 
+// The game's 17 pictures, from the picture table.
 const PictureCase PICTURES[] = {
-    {"tiles1", gfx_tiles1, gfx_tiles1_size, &tiles1, 23094, 80, 96, 24, OPAQUE},
-    {"tiles2", gfx_tiles2, gfx_tiles2_size, &tiles2, 23094, 80, 96, 24, OPAQUE},
-    {"tiles_back", gfx_tiles_back, gfx_tiles_back_size, &tiles_back, 98358, 512, 64, 24, OPAQUE},
-    {"top", gfx_top, gfx_top_size, &top, 46134, 320, 48, 24, OPAQUE},
-    {"font_1", gfx_font_1, gfx_font_1_size, &font_1, 23734, 14, 1416, 8, BLACK_KEY},
-    {"font_2", gfx_font_2, gfx_font_2_size, &font_2, 11574, 480, 8, 24, CYAN_KEY},
-    {"anim", gfx_anim, gfx_anim_size, &anim, 3126, 64, 16, 24, WHITE_KEY},
-    {"orvlogo", gfx_orvlogo, gfx_orvlogo_size, &orvlogo, 230454, 320, 240, 24, OPAQUE},
-    {"pelkmenu", gfx_pelkmenu, gfx_pelkmenu_size, &pelkmenu, 230454, 320, 240, 24, OPAQUE},
-    {"paused", gfx_paused, gfx_paused_size, &paused, 115254, 320, 120, 24, WHITE_KEY},
-    {"congrats", gfx_congrats, gfx_congrats_size, &congrats, 115254, 320, 120, 24, WHITE_KEY},
-    {"done", gfx_done, gfx_done_size, &done, 115254, 320, 120, 24, WHITE_KEY},
-    {"welldone", gfx_welldone, gfx_welldone_size, &welldone, 115254, 320, 120, 24, WHITE_KEY},
-    {"timeup", gfx_timeup, gfx_timeup_size, &timeup, 115254, 320, 120, 24, WHITE_KEY},
-    {"ups", gfx_ups, gfx_ups_size, &ups, 115254, 320, 120, 24, WHITE_KEY},
-    {"gameover", gfx_gameover, gfx_gameover_size, &gameover, 115254, 320, 120, 24, CYAN_KEY},
-    {"letsgo", gfx_letsgo, gfx_letsgo_size, &letsgo, 115254, 320, 120, 24, WHITE_KEY},
+#define PICTURE(name, bytes, w, h, bits, key) {#name, gfx_##name, gfx_##name##_size, &name, w, h, bits, key},
+#define ICON(...)
+#include "pictures.def"
+#undef PICTURE
 };
+
+const PictureInfo& ICON_INFO = PICTURE_INFO[std::size(PICTURE_INFO) - 1];
 
 uint32_t le32(const unsigned char* p)
 {
@@ -85,13 +75,9 @@ uint16_t raw16(SDL_Surface* s, int x, int y)
     return v;
 }
 
-Rgb key_rgb(Key k)
+Rgb key_rgb(KeyColour k)
 {
-    switch (k) {
-    case CYAN_KEY: return {8, 219, 255};
-    case WHITE_KEY: return {255, 255, 255};
-    default: return {0, 0, 0};
-    }
+    return {k.red, k.green, k.blue};
 }
 
 }  // namespace
@@ -100,7 +86,6 @@ TEST(Pictures, FilesHaveTheirByteCountSizeAndDepth)
 {
     for (const PictureCase& p : PICTURES) {
         SCOPED_TRACE(p.name);
-        EXPECT_EQ(p.size, p.file_size);
         ASSERT_GE(p.size, 54u);
         EXPECT_EQ(p.bytes[0], 'B');
         EXPECT_EQ(p.bytes[1], 'M');
@@ -119,13 +104,13 @@ TEST(Pictures, FilesHaveTheirByteCountSizeAndDepth)
         }
         SDL_FreeSurface(s);
     }
-    EXPECT_EQ(gfx_icon_size, 2102u);
+    EXPECT_STREQ(ICON_INFO.name, "icon");
     EXPECT_EQ(le32(gfx_icon + 2), gfx_icon_size);
     SDL_Surface* icon = decode(gfx_icon, gfx_icon_size);
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->w, 32);
-    EXPECT_EQ(icon->h, 32);
-    EXPECT_EQ(icon->format->BitsPerPixel, 8);
+    EXPECT_EQ(icon->w, ICON_INFO.w);
+    EXPECT_EQ(icon->h, ICON_INFO.h);
+    EXPECT_EQ(icon->format->BitsPerPixel, ICON_INFO.bits);
     SDL_FreeSurface(icon);
 }
 
@@ -140,7 +125,7 @@ TEST(Pictures, KeyedPicturesShowTheBackgroundExactlyAtTheKeyColour)
         SDL_Surface* loaded = *p.surface;
         SDL_Surface* original = decode(p.bytes, p.size);
         ASSERT_NE(original, nullptr);
-        EXPECT_EQ((loaded->flags & SDL_SRCCOLORKEY) != 0, p.key != OPAQUE);
+        EXPECT_EQ((loaded->flags & SDL_SRCCOLORKEY) != 0, p.key.keyed);
         const Rgb key = key_rgb(p.key);
         long holes = 0, shown = 0, wrong = 0;
         for (int sy = 0; sy < p.h; sy += 240) {
@@ -152,7 +137,7 @@ TEST(Pictures, KeyedPicturesShowTheBackgroundExactlyAtTheKeyColour)
                 SDL_LockSurface(screen);
                 for (int y = sy; y < std::min(p.h, sy + 240); ++y) {
                     for (int x = sx; x < std::min(p.w, sx + 320); ++x) {
-                        const bool is_key = p.key != OPAQUE && decoded_pixel(original, x, y) == key;
+                        const bool is_key = p.key.keyed && decoded_pixel(original, x, y) == key;
                         const uint16_t want = is_key ? fill : raw16(loaded, x, y);
                         if (raw16(screen, x - sx, y - sy) != want) {
                             ++wrong;
@@ -167,7 +152,7 @@ TEST(Pictures, KeyedPicturesShowTheBackgroundExactlyAtTheKeyColour)
         }
         EXPECT_EQ(wrong, 0);
         EXPECT_GT(shown, 0);
-        if (p.key != OPAQUE) {
+        if (p.key.keyed) {
             EXPECT_GT(holes, 0);
         }
         SDL_FreeSurface(original);
@@ -205,16 +190,16 @@ bool cells_equal(SDL_Surface* a, SDL_Surface* b, int x0, int y0)
 
 Rgb cell_mean(SDL_Surface* s, int x0, int y0)
 {
-    long r = 0, g = 0, b = 0;
+    long red = 0, green = 0, blue = 0;
     for (int y = y0 + 3; y < y0 + 13; ++y) {
         for (int x = x0 + 3; x < x0 + 13; ++x) {
             Rgb c = decoded_pixel(s, x, y);
-            r += c.r;
-            g += c.g;
-            b += c.b;
+            red += c.r;
+            green += c.g;
+            blue += c.b;
         }
     }
-    return {static_cast<int>(r / 100), static_cast<int>(g / 100), static_cast<int>(b / 100)};
+    return {static_cast<int>(red / 100), static_cast<int>(green / 100), static_cast<int>(blue / 100)};
 }
 
 }  // namespace
@@ -274,7 +259,7 @@ TEST(Pictures, SheetsFollowTheirLayout)
     // Small font: cells 0-44, 46 and 47 hold glyphs, 45 and 48-59 are empty.
     SDL_Surface* f2 = decode(gfx_font_2, gfx_font_2_size);
     for (int cell = 0; cell < 60; ++cell) {
-        const int ink = count_not(f2, cell * 8, 0, 8, 8, {8, 219, 255});
+        const int ink = count_not(f2, cell * 8, 0, 8, 8, key_rgb(KEY_CYAN));
         const bool empty = cell == 45 || cell >= 48;
         EXPECT_EQ(ink == 0, empty) << "cell " << cell;
     }
@@ -305,9 +290,69 @@ TEST(Pictures, TextAreasStayBlack)
     SDL_FreeSurface(panel);
 }
 
+// The texts of the title menu, the difficulty choice and the password entry
+// never touch the backdrop's face, nor come within two pixels of it. The
+// face is the picture's only strong red (red at least 200 and less than half
+// as much green); the glow across the band stays darker.
+TEST(Pictures, MenuScreenTextsStayClearOfTheFace)
+{
+    harness_start();
+    SDL_Surface* menu = decode(gfx_pelkmenu, gfx_pelkmenu_size);
+    auto face = [&](int x, int y) {
+        const Rgb c = decoded_pixel(menu, x, y);
+        return c.r >= 200 && 2 * c.g < c.r;
+    };
+    int face_pixels = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            face_pixels += face(x, y);
+        }
+    }
+    EXPECT_GT(face_pixels, 1000);  // the face is there at all
+    std::vector<std::pair<std::string, Frame>> pages;
+    for (int item = 1; item <= 3; ++item) {
+        pages.emplace_back("menu item " + std::to_string(item), menu_frame(item));
+    }
+    for (int item = 1; item <= 2; ++item) {
+        pages.emplace_back("difficulty item " + std::to_string(item), difficulty_frame(item));
+    }
+    for (int cursor = 0; cursor < 4; ++cursor) {
+        pages.emplace_back("password, wrong, letter " + std::to_string(cursor), password_frame("WWWW", cursor, -1));
+    }
+    pages.emplace_back("password, level 32", password_frame("WWWW", 3, 32));
+    constexpr int MARGIN = 2;
+    for (const auto& page : pages) {
+        SDL_Surface* f = page.second.get();
+        int touching = 0;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                if (raw16(f, x, y) == surface_raw(pelkmenu, x, y)) {
+                    continue;  // backdrop, not text
+                }
+                for (int dy = -MARGIN; dy <= MARGIN; ++dy) {
+                    for (int dx = -MARGIN; dx <= MARGIN; ++dx) {
+                        const int nx = x + dx;
+                        const int ny = y + dy;
+                        touching += nx >= 0 && nx < 320 && ny >= 0 && ny < 240 && face(nx, ny);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(touching, 0) << page.first;
+    }
+    SDL_FreeSurface(menu);
+    harness_stop();
+}
+
 #ifdef GEN_ASSETS_BIN
+// Byte for byte only from the font files the pictures were drawn with; a
+// system update that brings other versions skips the comparison, saying so.
 TEST(Pictures, GeneratorReproducesTheCommittedFiles)
 {
+    const std::string fonts = std::string(GEN_ASSETS_BIN) + " --fonts-as-committed";
+    if (std::system(fonts.c_str()) != 0) {
+        GTEST_SKIP() << "the font files are not the versions the committed pictures were drawn from";
+    }
     char dir[] = "/tmp/pelk_assets_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string command = std::string(GEN_ASSETS_BIN) + " " + dir;
@@ -324,12 +369,8 @@ TEST(Pictures, GeneratorReproducesTheCommittedFiles)
         }
         return bytes;
     };
-    std::vector<std::string> names;
-    for (const PictureCase& p : PICTURES) {
-        names.push_back(p.name);
-    }
-    names.push_back("icon");
-    for (const std::string& name : names) {
+    for (const PictureInfo& p : PICTURE_INFO) {
+        const std::string name = p.name;
         const std::string made = std::string(dir) + "/" + name + ".bmp";
         const std::vector<unsigned char> fresh = read(made);
         EXPECT_FALSE(fresh.empty()) << name;

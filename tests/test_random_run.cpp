@@ -1,8 +1,8 @@
 // The random-input run: it reaches deep states, and it catches a broken model.
 #include "random_play.h"
 
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/map_data.h"
 #include "harness.h"
 
@@ -43,14 +43,14 @@ TEST(RandomRun, ModelCheckFindsEachKindOfDamage)
         {"time", [] { MapData.time = -1; }},
     };
     for (const auto& c : cases) {
-        reset_program_state();
+        reset_state();
         init_maps(1);
         attempt_reset();
         ASSERT_EQ(model_fault(), nullptr) << model_fault();
         c.damage();
         EXPECT_NE(model_fault(), nullptr) << c.what;
     }
-    reset_program_state();
+    reset_state();
 }
 
 namespace {

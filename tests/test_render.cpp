@@ -1,8 +1,8 @@
 // What draw_map and the status bar put on screen, pixel by pixel.
 #include "harness.h"
 
-#include "../src/game/field.h"
-#include "../src/main/game.h"
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/map_data.h"
 #include "../src/render/render.h"
 
@@ -22,21 +22,6 @@ protected:
     uint16_t fill = 0;
 };
 
-// The small-font glyph in `cell` at (x, y): every non-key pixel shows, clipped to the screen.
-bool glyph_at(int x, int y, int cell)
-{
-    const uint16_t key = static_cast<uint16_t>(font_2->format->colorkey);
-    for (int j = 0; j < 8; ++j) {
-        for (int i = 0; i < 8 && x + i < 320; ++i) {
-            const uint16_t g = surface_raw(font_2, cell * 8 + i, j);
-            if (g != key && screen_raw(x + i, y + j) != g) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 constexpr int MINUS = 40;
 
 // Checks a run of small-font digits (or '-') starting at x.
@@ -44,7 +29,7 @@ void expect_digits(int x, int y, const char* digits)
 {
     for (int i = 0; digits[i] != '\0'; ++i) {
         const int cell = digits[i] == '-' ? MINUS : digits[i] - '0';
-        EXPECT_TRUE(glyph_at(x + 8 * i, y, cell)) << "'" << digits[i] << "' at x " << x + 8 * i;
+        EXPECT_TRUE(screen_shows_small_glyph(x + 8 * i, y, cell)) << "'" << digits[i] << "' at x " << x + 8 * i;
     }
 }
 
@@ -131,8 +116,8 @@ TEST_F(Frame, StatusBarForLevelOneReadsTheNumbersInTheirPlaces)
     expect_digits(250 + 48, 6, "20");
     expect_digits(150 + 48, 20, "00000");
     expect_digits(250 + 48, 20, "03");
-    EXPECT_TRUE(glyph_at(150, 6, 10 + ('L' - 'A')));
-    EXPECT_TRUE(glyph_at(250, 20, 10 + ('L' - 'A')));
+    EXPECT_TRUE(screen_shows_small_glyph(150, 6, 10 + ('L' - 'A')));
+    EXPECT_TRUE(screen_shows_small_glyph(250, 20, 10 + ('L' - 'A')));
 }
 
 TEST_F(Frame, StatusBarShowsOddValuesAsTheyAre)

@@ -6,11 +6,13 @@
 #include "frontend_frames.h"
 #include "harness.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
+#include "moves.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +113,9 @@ TEST(WholeRun, FromTheNoticePageToTheExitButton)
         press_in(0, BTN_START);
     }});
     steps.push_back({"password entry", [&] { return is("password AAAA"); }, [&](int frame) {
-        const auto masks = typing_masks(password);
-        hold_each(frame, masks);
-        script_press(frame + static_cast<int>(masks.size()), BTN_CONFIRM);
+        const Typing typing = typing_masks(password, SHORTER_WAY);
+        hold_each(frame, typing.masks, static_cast<size_t>(typing.count));
+        script_press(frame + typing.count, BTN_CONFIRM);
     }});
     steps.push_back({"password accepted", [&] { return is("password accepted"); }, [&](int) {
         EXPECT_EQ(curr_map, level);
@@ -131,10 +133,10 @@ TEST(WholeRun, FromTheNoticePageToTheExitButton)
     }});
 
     auto level_start = [&](int lives) {
-        return [&, lives] { return Player.lives == lives && screen_shows_keyed(0, 70, letsgo); };
+        return [&, lives] { return Player.lives == lives && screen_shows_keyed(0, 70, letsgo, 0, 0, letsgo->w, letsgo->h); };
     };
     auto fell = [&](int lives) {
-        return [&, lives] { return Player.lives == lives && screen_shows_keyed(0, 70, ups); };
+        return [&, lives] { return Player.lives == lives && screen_shows_keyed(0, 70, ups, 0, 0, ups->w, ups->h); };
     };
     auto confirm = [](int) { press_in(0, BTN_START); };
     auto lose_three_lives = [&](const std::string& game) {
@@ -145,7 +147,7 @@ TEST(WholeRun, FromTheNoticePageToTheExitButton)
             }
         }
     };
-    auto game_over = [&] { return end_game == 1 && screen_shows_keyed(0, 60, gameover); };
+    auto game_over = [&] { return end_game == 1 && screen_shows_keyed(0, 60, gameover, 0, 0, gameover->w, gameover->h); };
 
     steps.push_back({"first game: level start on DIFFICULT", level_start(3), [&](int) {
         EXPECT_EQ(curr_map, level);

@@ -1,24 +1,28 @@
 // Reference frames for the test in a real X server: runs the game's own
 // screens headless (scripted machine, dummy display) the way the X test
 // drives the real program, and writes each page as the 8-bit RGB the desktop
-// layer shows, plus what the first move on level 1 does to the field.
+// layer shows, plus the field of level 1 (DIFFICULT) after each of the
+// moves the test makes.
 //   x11_frames OUTDIR
-// Writes OUTDIR/<page>.ppm for notice, logo, menu, easy, banner (level.txt
-// lists those the screens drew), level_before, level_after, and
-// OUTDIR/level.txt.
+// Writes OUTDIR/<page>.ppm for notice, logo, menu, easy, difficult, banner
+// (level.txt lists those the screens drew), OUTDIR/field_<moves>.ppm for
+// every start of the moves LEVEL_MOVES ("start" for none), and
+// OUTDIR/level.txt with each field's figure and holes.
 #include "harness.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/game/screens.h"
 #include "../src/main/frontend.h"
 #include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "../src/render/render.h"
-#include "desktop_view.h"
 #include "gp2x.h"
+#include "moves.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -28,20 +32,7 @@ std::string outdir;
 
 bool save_page(const std::string& name)
 {
-    const std::string path = outdir + "/" + name + ".ppm";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    std::fprintf(f, "P6\n%d %d\n255\n", SCREEN_W, SCREEN_H);
-    for (int y = 0; y < SCREEN_H; ++y) {
-        for (int x = 0; x < SCREEN_W; ++x) {
-            const uint16_t v = screen_raw(x, y);
-            const unsigned char rgb[3] = {expand5(v >> 11), expand6((v >> 5) & 0x3F), expand5(v & 0x1F)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    }
-    return std::fclose(f) == 0;
+    return write_ppm(outdir + "/" + name + ".ppm");
 }
 
 // A page is saved a few frames into its screen, when it stands still whether
@@ -78,9 +69,13 @@ void draw_field_without_figure()
     show_text();
 }
 
-void write_field_state(FILE* f, const char* label)
+// The X test's moves on level 1: up and back down to the solid start, then
+// left over four single tiles to the solid one beyond them.
+constexpr char LEVEL_MOVES[] = "UDLLLLL";
+
+void write_field_state(FILE* f, const std::string& label)
 {
-    std::fprintf(f, "%s_figure %d %d\n%s_holes", label, px, py, label);
+    std::fprintf(f, "field %s %d %d", label.c_str(), px, py);
     for (int row = 1; row <= 12; ++row) {
         for (int col = 1; col <= 20; ++col) {
             if (Map[row][col].kind == KIND_HOLE) {
@@ -89,16 +84,6 @@ void write_field_state(FILE* f, const char* label)
         }
     }
     std::fprintf(f, "\n");
-}
-
-const char* key_of_move(char move)
-{
-    switch (move) {
-    case 'U': return "Up";
-    case 'D': return "Down";
-    case 'L': return "Left";
-    default: return "Right";
-    }
 }
 
 }  // namespace
@@ -127,19 +112,33 @@ int main(int argc, char* argv[])
     start_screen();
     script_on_flip(nullptr);
 
-    // A new game as the main loop starts it: menu (START), difficulty (EASY held).
+    // A new game as the main loop starts it: menu (START), then the
+    // difficulty choice as it opens (EASY) and after Down (DIFFICULT), chosen.
     curr_map = 1;
     std::string pages = "notice logo";
     if (page_of("menu", menu, false)) {
         pages += " menu";
     }
-    if (page_of("easy", difficult, true)) {
-        pages += " easy";
+    const int easy = script_frame() + SETTLE_FRAMES;
+    const int hard = easy + 1 + SETTLE_FRAMES;
+    script_on_flip([&](int frame) {
+        if (frame == easy) {
+            save_page("easy");
+        } else if (frame == hard) {
+            save_page("difficult");
+        }
+    });
+    script_hold(easy + 1, easy + 1, PAD_DOWN);
+    script_hold(hard + 1, hard + 1, PAD_START);
+    difficult();
+    script_on_flip(nullptr);
+    if (script_frame() > hard) {
+        pages += " easy difficult";
     }
     new_game();
     init_maps(curr_map);
 
-    // The level-start banner, then the field before and after the first move.
+    // The level-start banner, then the field after each start of the moves.
     attempt_reset();
     page_of("banner", [] { aktion(OUTCOME_START); }, false);
     pages += " banner";
@@ -147,19 +146,22 @@ int main(int argc, char* argv[])
     if (info == nullptr) {
         return 1;
     }
-    const char move = levels[curr_map - 1].solution[0];
-    std::fprintf(info, "pages %s\nmove %s\n", pages.c_str(), key_of_move(move));
-    draw_field_without_figure();
-    save_page("level_before");
-    write_field_state(info, "before");
-    play_step(pad_of_move(move));
-    for (int frame = 0; move_state != IDLE && frame < 100; ++frame) {
-        play_step(0);
+    std::fprintf(info, "pages %s\ndifficulty %d\n", pages.c_str(), diff);
+    bool settled = true;
+    for (size_t made = 0; made <= std::strlen(LEVEL_MOVES); ++made) {
+        if (made > 0) {
+            play_step(pad_of_letter(LEVEL_MOVES[made - 1]));
+            for (int frame = 0; move_state != IDLE && frame < 100; ++frame) {
+                play_step(0);
+            }
+            settled = settled && move_state == IDLE;
+        }
+        const std::string name = made == 0 ? "start" : std::string(LEVEL_MOVES, made);
+        draw_field_without_figure();
+        save_page("field_" + name);
+        write_field_state(info, name);
     }
-    draw_field_without_figure();
-    save_page("level_after");
-    write_field_state(info, "after");
     std::fclose(info);
     harness_stop();
-    return move_state == IDLE ? 0 : 1;
+    return settled ? 0 : 1;
 }

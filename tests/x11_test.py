@@ -3,13 +3,21 @@
 
 Starts Xvfb (1920x1080, 24 bits) on a free display, starts the real pelk
 binary there, sends real key presses with xdotool and reads real screenshots
-with xwd. Each page is compared with the frame the game draws headless
-(x11_frames): the window, titled "pelk" and carrying an icon, must show it
-enlarged by a whole number of at least 3 with every block of scale x scale
-pixels one colour. Also: fullscreen both ways with F11 and Alt+Return, the
-notice, logo, title menu (START), difficulty (EASY) and level-start pages,
-the first move on level 1, a quit request and Escape in the title menu each
-ending the program with status 0.
+with xwd; once on the SDL 1.2 it was built against and once on the
+compatibility layer over SDL2 (--compat, the folder of its libSDL-1.2.so.0).
+Each page is compared with the frame the game draws headless (x11_frames):
+the window, titled "pelk" and carrying an icon, must show it enlarged by a
+whole number of at least 3 with every block of scale x scale pixels one
+colour. Also: fullscreen both ways with F11 and Alt+Return, centred and back
+where the window was; a window resized by the user shows the picture at the
+largest whole multiple, centred on black; the notice, logo, title menu
+(START) and difficulty pages, a 150 ms Return on START showing the
+difficulty choice and Down, Return choosing DIFFICULT; on level 1, a 100 ms
+press of Up and a 150 ms press of Down move one cell each, a 20 ms tap of
+Left one cell, and a 400 ms hold more than one; a quit request and Escape in
+the title menu each end the program with status 0. A start at which SDL
+cannot open the display (the classic library, without a window manager,
+does so now and then) is reported and tried again.
 
 Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo, xprop or xdpyinfo is missing.
 """
@@ -30,7 +38,12 @@ W, H = 320, 240
 CELL = 16
 FIELD_TOP = 48
 DESK_W, DESK_H = 1920, 1080
+# Pictures are compared at the game's 16-bit precision: SDL2 widens the
+# 5- and 6-bit channels to 8 bits in its own way.
+PRECISION = 0xF8FCF8
 PAGE_TIMEOUT = 20.0  # seconds; a loaded machine with sanitizers is slow
+# What SDL says when it cannot reach the X server at start-up.
+DISPLAY_ERRORS = ("No available video device", "Couldn't open X11 display")
 
 
 class Failure(Exception):
@@ -44,7 +57,7 @@ def read_ppm(path):
     if not data.startswith(header):
         raise Failure(f"{path}: not a {W}x{H} PPM")
     rgb = data[len(header):]
-    return array("I", (rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2] for i in range(0, len(rgb), 3)))
+    return array("I", ((rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]) & PRECISION for i in range(0, len(rgb), 3)))
 
 
 class Shot:
@@ -54,8 +67,8 @@ class Shot:
         self.width, self.height, self.pixels = width, height, pixels
 
     def picture(self, x0, y0, scale):
-        """The 320x240 picture at (x0, y0) if every scale x scale block there
-        is one colour, else None."""
+        """The 320x240 picture at (x0, y0), at the game's precision, if every
+        scale x scale block there is one colour, else None."""
         small = array("I")
         for sy in range(H):
             top = (y0 + sy * scale) * self.width + x0
@@ -67,7 +80,7 @@ class Shot:
                 start = top + k * self.width
                 if self.pixels[start:start + W * scale] != row:
                     return None
-            small.extend(pixels)
+            small.extend(v & PRECISION for v in pixels)
         return small
 
     def black_around(self, area, x0, y0, w, h):
@@ -91,13 +104,19 @@ class Shot:
 
 
 class Session:
-    def __init__(self, args):
-        self.args = args
-        self.work = args.workdir
+    """An Xvfb server of its own and the game in it. `library` is a folder
+    with another SDL 1.2 to run the same binary on (the compatibility layer),
+    or None for the one it was built against."""
+
+    def __init__(self, game, workdir, library=None):
+        self.game_path = game
+        self.work = workdir
+        self.library = library
         self.xvfb = None
         self.display = None
         self.game = None
         self.game_log = None
+        self.game_output = None
         self.last_shot = None
 
     # --- processes -----------------------------------------------------
@@ -131,10 +150,41 @@ class Session:
         env.pop("SDL_VIDEODRIVER", None)
         return env
 
-    def start_game(self, name):
+    def launch(self, name, pipe=False):
+        """Starts the game and waits for its window; a start at which SDL
+        could not open the display is reported and made again. With pipe,
+        the game's standard output can be read from self.game_output."""
+        for attempt in range(3):
+            if pipe:
+                read_end, write_end = os.pipe()
+                self.start_game(name, stdout=write_end)
+                os.close(write_end)
+                self.game_output = os.fdopen(read_end)
+            else:
+                self.start_game(name)
+            log = os.path.join(self.work, name + ".log")
+            try:
+                return self.wait_for("the window", self.window)
+            except Failure:
+                with open(log) as f:
+                    text = f.read()
+                if self.game.poll() is None or not any(m in text for m in DISPLAY_ERRORS):
+                    raise
+                print(f"note: SDL could not open the display (start {attempt + 1}): {text.strip()}")
+                self.stop_game()
+        raise Failure("SDL could not open the display at three starts")
+
+    def start_game(self, name, stdout=None):
         self.game_log = open(os.path.join(self.work, name + ".log"), "w")
-        self.game = subprocess.Popen([self.args.game], env=self.env(), stdin=subprocess.DEVNULL,
-                                     stdout=self.game_log, stderr=subprocess.STDOUT)
+        env = self.env()
+        if self.library:
+            env["LD_LIBRARY_PATH"] = self.library
+            # SDL2, D-Bus and the GL drivers below the layer keep blocks until
+            # exit, reached only through stacks the leak checker cannot read;
+            # the classic run checks the game's own for leaks.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        self.game = subprocess.Popen([self.game_path], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=stdout or self.game_log, stderr=self.game_log)
 
     def stop_game(self):
         if self.game is not None and self.game.poll() is None:
@@ -279,123 +329,151 @@ def field_matches(picture, reference, figure, holes):
 
 
 def read_level(path):
-    info = {}
+    """Pages drawn headless, and each field state: (figure, holes) by name."""
+    level = {"fields": {}}
     with open(path) as f:
         for line in f:
             key, *values = line.split()
-            info[key] = values
-    cells = lambda key: {tuple(int(v) for v in value.split(",")) for value in info[key]}
-    return {
-        "pages": info["pages"],
-        "move": info["move"][0],
-        "before": (tuple(int(v) for v in info["before_figure"]), cells("before_holes")),
-        "after": (tuple(int(v) for v in info["after_figure"]), cells("after_holes")),
-    }
+            if key == "field":
+                name, x, y, *holes = values
+                level["fields"][name] = ((int(x), int(y)), {tuple(int(v) for v in h.split(",")) for h in holes})
+            else:
+                level[key] = values
+    return level
 
 
-def check(session, refs, level):
-    s = session
-    s.start_game("game")
+def check_window(s, refs):
+    """Title, icon, whole scale; fullscreen both ways; a resized window."""
     win, scale, at, picture = s.wait_page("notice", refs["notice"])
-    _, x, y, w, h = win
+    wid, x, y, w, h = win
     print(f"window {w}x{h} at {x},{y}: scale {scale}, sharp")
     if scale < 3 or (w, h) != (W * scale, H * scale):
         raise Failure(f"window {w}x{h} is not a whole scale of at least 3")
-    props = s.run("xprop", "-id", win[0], "WM_NAME", "WM_HINTS", "_NET_WM_ICON", check=False)
+    props = s.run("xprop", "-id", wid, "WM_NAME", "WM_HINTS", "_NET_WM_ICON", check=False)
     if not re.search(r'^WM_NAME\(\w+\) = "pelk"$', props, re.M):
         raise Failure("the window's title is not pelk")
     # Classic SDL gives the window manager an icon pixmap, SDL2 an ARGB icon.
     if "bitmap id # to use for icon" not in props and "_NET_WM_ICON(CARDINAL)" not in props:
         raise Failure("the window carries no icon")
 
+    def showing(size, ref, origin=None):
+        def test():
+            st = s.shown()
+            if st and st[0][3:] == size and st[3] == ref and (origin is None or st[0][1:3] == origin):
+                return st
+            return None
+        return test
+
     # Fullscreen and back, both keys; Alt+Return must not also confirm the page.
     for keys in (["F11"], ["alt+Return"]):
         s.key(*keys)
-        full = s.wait_for(f"fullscreen by {keys[0]}",
-                          lambda: (lambda st: st if st and st[0][3:] == (DESK_W, DESK_H) and
-                                   st[3] == refs["notice"] else None)(s.shown()))
+        full = s.wait_for(f"fullscreen by {keys[0]}", showing((DESK_W, DESK_H), refs["notice"]))
         (_, fx, fy, fw, fh), scale_full, (px, py), _ = full
-        # Without a window manager SDL2 leaves the fullscreen window where the
-        # window was; what is inside it still has to be right.
-        if (scale_full, px - fx, py - fy) != (4, 320, 60) or \
+        if (fx, fy, scale_full, px, py) != (0, 0, 4, 320, 60) or \
                 not s.last_shot.black_around((fx, fy, fw, fh), px, py, W * 4, H * 4):
             raise Failure(f"fullscreen picture at {px},{py} scale {scale_full} in a {fw}x{fh} window "
                           f"at {fx},{fy}, or its borders not black")
-        if (fx, fy) != (0, 0):
-            print(f"note: the fullscreen window stands at {fx},{fy}, not 0,0 (no window manager)")
         s.key(*keys)
-        s.wait_for(f"window again by {keys[0]}",
-                   lambda: (lambda st: st if st and st[0][3:] == (w, h) and st[3] == refs["notice"]
-                            else None)(s.shown()))
-        print(f"fullscreen with {keys[0]} and back: ok")
+        s.wait_for(f"the window back where it was by {keys[0]}", showing((w, h), refs["notice"], (x, y)))
+        print(f"fullscreen with {keys[0]}, centred, and back in place: ok")
 
-    s.key("Return")
-    s.wait_page("logo", refs["logo"])
-    s.key("Return")
-    # START is selected first: Return chooses it.
-    s.wait_page("title menu", refs["menu"])
-    s.key("Return")
-    # EASY is selected first. The difficulty screen reads held keys once a frame (60 ms).
-    s.wait_page("difficulty", refs["easy"])
-    s.hold("Return", 0.2)
-    s.wait_page("level-start banner", refs["banner"])
-    s.key("Return")
+    # The user makes the window smaller, and then larger again.
+    for size, want in (((700, 500), (2, 30, 10)), ((w, h), (scale, 0, 0))):
+        s.run("xdotool", "windowsize", s.window()[0], str(size[0]), str(size[1]))
+        st = s.wait_for(f"the picture in a {size[0]}x{size[1]} window", showing(size, refs["notice"]))
+        (_, wx, wy, ww, wh), got_scale, (px, py), _ = st
+        if (got_scale, px - wx, py - wy) != want or \
+                not s.last_shot.black_around((wx, wy, ww, wh), px, py, W * got_scale, H * got_scale):
+            raise Failure(f"in a {ww}x{wh} window the picture is at scale {got_scale}, "
+                          f"{px - wx},{py - wy} from its corner, or its borders are not black")
+    print("resized window: largest whole scale, centred on black: ok")
 
-    def field(which, ref):
-        figure, holes = level[which]
+
+def check_moves(s, refs, level):
+    """Up 100 ms and Down 150 ms, one cell each (two would fall); a 20 ms tap
+    of Left, one cell; four cells on, on the solid tile before a hole, a
+    400 ms hold of Left goes on into the hole instead of stopping there.
+    A single tile crumbles under a figure standing on it for half a second,
+    so a screenshot that came too late sees a fall: then the level starts
+    again and the moves are made anew."""
+    fields = level["fields"]
+
+    def field(name):
+        figure, holes = fields[name]
+        ref = refs["field_" + name]
+
         def test():
-            state = s.shown()
-            return state if state and state[3] and field_matches(state[3], ref, figure, holes) else None
+            st = s.shown()
+            return st if st and st[3] and field_matches(st[3], ref, figure, holes) else None
         return test
 
-    # A short hold: the engine reads the keys every frame; a slide takes five
-    # frames of at least 10 ms, so 40 ms cannot start a second move. A hold
-    # that fell between two reads on a busy machine is tried again; so is a
-    # move whose screenshot came so late that the tile under the figure had
-    # crumbled by standing (half a second): the fall is confirmed, and so is
-    # the level-start banner of the next attempt.
     for attempt in range(3):
-        s.wait_for("level 1 with the figure on its start", field("before", refs["level_before"]))
-        s.hold(level["move"], 0.04)
+        s.wait_for("level 1 with the figure on its start", field("start"))
+        s.hold("Up", 0.1)
+        s.hold("Down", 0.15)
         try:
-            s.wait_for("the figure's first move", field("after", refs["level_after"]), timeout=2.0)
-            break
-        except Failure:
-            if field("before", refs["level_before"])():
-                continue
-            print("the figure's move was missed or it fell before the screenshot: again")
-            s.key("Return")
+            s.wait_for("the figure up one cell and back down", field("UD"), timeout=2.0)
+            s.hold("Left", 0.02)
+            s.wait_for("the figure one cell left after a tap", field("UDL"), timeout=0.6)
+        except Failure as e:
+            print(f"{e}; the figure fell or the screenshot came late: again")
+            s.key("Return")  # the fall's banner
             s.wait_page("level-start banner", refs["banner"])
             s.key("Return")
+            continue
+        break
     else:
-        raise Failure("the figure's first move was never seen")
-    print("notice, logo, menu, difficulty, banner and the first move: ok")
+        raise Failure("one-cell presses were never seen")
+    for _ in range(3):
+        s.hold("Left", 0.02)
+    s.hold("Left", 0.4)
+    time.sleep(1.0)
+    if field("UDLLLLL")():
+        raise Failure("a 400 ms hold of Left moved the figure only one cell")
+    print("100 and 150 ms presses and a 20 ms tap: one cell; a 400 ms hold: more: ok")
 
-    # A quit request (SIGTERM becomes SDL's quit event) ends the level and the program cleanly.
-    s.game.terminate()
+
+def ends_cleanly(s, what):
     try:
         status = s.game.wait(30)
     except subprocess.TimeoutExpired:
-        raise Failure("the game did not end after a quit request")
+        raise Failure(f"{what} did not end the game")
     if status != 0:
-        raise Failure(f"the game ended with status {status} after a quit request")
+        raise Failure(f"{what} ended the game with status {status}")
     s.stop_game()
 
-    s.start_game("escape")
+
+def check(s, refs, level):
+    s.launch("game")
+    check_window(s, refs)
+    s.key("Return")
+    s.wait_page("logo", refs["logo"])
+    s.key("Return")
+    # START is selected first; a Return held for 150 ms chooses it and
+    # shows the difficulty choice, EASY first, DIFFICULT after Down.
+    s.wait_page("title menu", refs["menu"])
+    s.hold("Return", 0.15)
+    s.wait_page("difficulty", refs["easy"])
+    s.key("Down")
+    s.wait_page("difficulty with DIFFICULT", refs["difficult"])
+    s.key("Return")
+    s.wait_page("level-start banner", refs["banner"])
+    s.key("Return")
+    check_moves(s, refs, level)
+
+    # A quit request (SIGTERM becomes SDL's quit event) ends the level and the program cleanly.
+    s.game.terminate()
+    ends_cleanly(s, "a quit request")
+
+    s.launch("escape")
     s.wait_page("notice", refs["notice"])
     s.key("Return")
     s.wait_page("logo", refs["logo"])
     s.key("Return")
     s.wait_page("title menu", refs["menu"])
     s.key("Escape")
-    try:
-        status = s.game.wait(30)
-    except subprocess.TimeoutExpired:
-        raise Failure("Escape in the title menu did not end the game")
-    if status != 0:
-        raise Failure(f"Escape in the title menu ended the game with status {status}")
+    ends_cleanly(s, "Escape in the title menu")
     print("Escape in the title menu: status 0")
-    s.stop_game()
 
 
 def main():
@@ -403,6 +481,7 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--frames", required=True)
     parser.add_argument("--workdir", required=True)
+    parser.add_argument("--compat", help="folder of the compatibility layer's libSDL-1.2.so.0")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xdpyinfo"):
         if shutil.which(tool) is None:
@@ -413,21 +492,26 @@ def main():
     subprocess.run([args.frames, args.workdir], env=dict(os.environ, SDL_VIDEODRIVER="dummy"), check=True,
                    timeout=120)
     level = read_level(os.path.join(args.workdir, "level.txt"))
-    missing = {"notice", "logo", "menu", "easy", "banner"} - set(level["pages"])
+    missing = {"notice", "logo", "menu", "easy", "difficult", "banner"} - set(level["pages"])
     if missing:
         print(f"FAIL: the game drew no {', '.join(sorted(missing))} page headless")
         return 1
     refs = {name: read_ppm(os.path.join(args.workdir, name + ".ppm"))
-            for name in level["pages"] + ["level_before", "level_after"]}
-    session = Session(args)
-    try:
-        session.start_xvfb()
-        check(session, refs, level)
-    except Failure as e:
-        print(f"FAIL: {e}")
-        return 1
-    finally:
-        session.close()
+            for name in level["pages"] + ["field_" + f for f in level["fields"]]}
+    libraries = [("the classic library", None)]
+    if args.compat:
+        libraries.append(("the compatibility layer", args.compat))
+    for label, library in libraries:
+        print(f"--- {label}")
+        session = Session(args.game, args.workdir, library)
+        try:
+            session.start_xvfb()
+            check(session, refs, level)
+        except Failure as e:
+            print(f"FAIL on {label}: {e}")
+            return 1
+        finally:
+            session.close()
     shutil.rmtree(args.workdir, ignore_errors=True)
     return 0
 

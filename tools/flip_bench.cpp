@@ -81,7 +81,7 @@ int bench_display(bool scaled, int scale, bool full = false)
     Placement at{scale, 0, 0};
     if (scaled) {
         build_palette(lut, window->format);
-        at = fullscreen_placement(W, H, window->w, window->h);
+        at = centred_placement(W, H, window->w, window->h);
     }
     double draw_ms = 0;
     double show_ms = 0;

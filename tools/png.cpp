@@ -1,8 +1,8 @@
 #include "png.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -60,29 +60,12 @@ bool write_png(const std::string& path, int width, int height, const std::vector
         raw.insert(raw.end(), rgb.begin() + static_cast<long>(y * stride),
                    rgb.begin() + static_cast<long>((y + 1) * stride));
     }
-    // zlib stream of stored blocks.
-    std::vector<uint8_t> z{0x78, 0x01};
-    constexpr size_t BLOCK = 65535;
-    for (size_t pos = 0; pos < raw.size() || pos == 0; pos += BLOCK) {
-        const size_t len = std::min(BLOCK, raw.size() - pos);
-        const bool last = pos + len >= raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(len));
-        z.push_back(static_cast<uint8_t>(len >> 8));
-        z.push_back(static_cast<uint8_t>(~len));
-        z.push_back(static_cast<uint8_t>(~len >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + len));
-        if (last) {
-            break;
-        }
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(packed);
+    if (compress2(z.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
+        return false;
     }
-    uint32_t a = 1;
-    uint32_t b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
+    z.resize(packed);
 
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;

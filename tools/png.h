@@ -1,4 +1,4 @@
-// A small PNG writer (stored deflate blocks): screenshots and contact sheets.
+// A small PNG writer (zlib-packed): screenshots, level pictures and contact sheets.
 #pragma once
 
 #include <SDL.h>

@@ -1,11 +1,14 @@
 // Draws every screen of the game through the real code on a headless display
 // and writes each one as a PNG file, for reviewing the layouts.
 // Usage: pelk_screenshots [folder]   (default "screenshots")
+//        pelk_screenshots --levels folder   every level as play starts, level-NN.png
+#include "harness.h"
+#include "moves.h"
 #include "png.h"
-#include "scripted.h"
 
+#include "base/display.h"
+#include "base/field.h"
 #include "game/engine.h"
-#include "game/field.h"
 #include "game/screens.h"
 #include "gp2x.h"
 #include "main/frontend.h"
@@ -61,26 +64,6 @@ void shoot(const std::string& name, int at, const std::function<void()>& prepare
     quit_pelk = 0;
 }
 
-// Holds the pad that types a four-letter word from "AAAA", one change a
-// frame from frame 0 on; returns the first free frame.
-int type_word(const char* word)
-{
-    int f = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            script_hold(f, f, PAD_RIGHT);
-            ++f;
-        }
-        const int steps = word[i] - 'A';
-        const uint32_t mask = steps <= 13 ? PAD_DOWN : PAD_UP;
-        for (int k = 0; k < (steps <= 13 ? steps : 26 - steps); ++k) {
-            script_hold(f, f, mask);
-            ++f;
-        }
-    }
-    return f;
-}
-
 void new_attempt(int level, int difficulty)
 {
     curr_map = level;
@@ -96,41 +79,46 @@ void shoot_play(const std::string& name, int level, int difficulty, size_t moves
     quit_pelk = 0;
     new_attempt(level, difficulty);
     script_press(1, BTN_START);
-    // From frame 2 on, each move of the stored solution is held until the engine begins it.
-    const char* solution = levels[level - 1].solution;
-    size_t next = 0;
-    bool moving = false;
-    script_set_pad(0);
-    script_on_flip([&](int frame) {
-        if (frame >= 2) {
-            if (move_state != IDLE && !moving) {
-                ++next;
-            }
-            moving = move_state != IDLE;
-            script_set_pad(next < moves && solution[next] != '\0' ? pad_of_dir(dir_of_letter(solution[next])) : 0);
-        }
+    // Each of the first `moves` moves of the stored solution is held until the engine begins it.
+    replay_moves(std::string(levels[level - 1].solution).substr(0, moves));
+    add_flip_hook([&](int frame) {
         if (frame == at) {
             save(name);
             script_quit(frame);
         }
     });
     engine();
-    script_on_flip(nullptr);
+    clear_flip_hooks();
     quit_pelk = 0;
 }
 
 }  // namespace
 
+// Each level on its first play frame, easy tiles, for the level guide.
+void shoot_levels()
+{
+    constexpr int FIRST_PLAY_FRAME = 45;  // the banner, confirmed at frame 1, has gone
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        char name[16];
+        std::snprintf(name, sizeof name, "level-%02d", level);
+        shoot_play(name, level, 1, 0, FIRST_PLAY_FRAME);
+    }
+}
+
 int main(int argc, char* argv[])
 {
+    const bool levels_only = argc > 2 && std::string(argv[1]) == "--levels";
     if (argc > 1) {
-        folder = argv[1];
+        folder = argv[levels_only ? 2 : 1];
     }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    script_reset();
-    startup();
+    harness_start();
+    if (levels_only) {
+        shoot_levels();
+        harness_stop();
+        return failures == 0 ? 0 : 1;
+    }
 
     const auto nothing = [] {};
     shoot("01-notice", 1, nothing, start_screen);
@@ -139,7 +127,9 @@ int main(int argc, char* argv[])
     shoot("04-password-accepted", 0,
           [] {
               curr_map = 1;
-              script_press(type_word(pw[4]), BTN_START);
+              const Typing typing = typing_masks(pw[4], SHORTER_WAY);
+              hold_each(0, typing.masks, static_cast<size_t>(typing.count));
+              script_press(typing.count, BTN_START);
           },
           enter_pw);
     shoot("05-password-wrong", 0, [] { script_press(2, BTN_START); }, enter_pw);
@@ -177,6 +167,6 @@ int main(int argc, char* argv[])
           },
           [] { aktion(OUTCOME_DONE); });
 
-    freestuff();
+    harness_stop();
     return failures == 0 ? 0 : 1;
 }

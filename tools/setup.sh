@@ -3,7 +3,8 @@
 # when any is missing. Uses sudo when not run as root. `setup.sh fuzz` also
 # installs the fuzzing compiler, which only `make fuzz` needs; `package` the
 # Debian packaging tools; `cross ARCH` the cross compiler for a Debian
-# architecture (armhf, arm64, armel, s390x), qemu-user and the packaging tools.
+# architecture (armhf, arm64, armel, s390x), qemu-user and the packaging
+# tools; `web` what the web build and its browser test need.
 set -e
 
 # Build and tests. SDL 1.2 comes either as the classic library or as the
@@ -12,11 +13,16 @@ PACKAGES="cmake make g++ pkg-config libgtest-dev libbenchmark-dev xvfb xdotool x
 imagemagick desktop-file-utils valgrind"
 # The test in a real X server: its driver, and xwd for screenshots.
 PACKAGES="$PACKAGES python3 x11-apps"
+# The desktop layer places its window and draws into the compatibility
+# layer's through X11 (and its shared-memory extension); the X test and the
+# frame-cadence benchmark also run the game on the SDL 1.2 compatibility
+# layer (tools/sdl_compat.sh unpacks it), which needs SDL2.
+PACKAGES="$PACKAGES libx11-dev libxext-dev libsdl2-2.0-0"
 
 # The picture generator reads letter outlines with FreeType from the DejaVu
 # fonts (Bitstream Vera licence with public-domain changes; the math font
 # under the GUST Font License), both free to render into pictures.
-PACKAGES="$PACKAGES libfreetype-dev fonts-dejavu-core fonts-dejavu-extra"
+PACKAGES="$PACKAGES libfreetype-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra"
 
 case "$1" in
     fuzz) PACKAGES="$PACKAGES clang libclang-rt-dev" ;;
@@ -24,6 +30,9 @@ case "$1" in
     cross)
         triplet=$(sh "$(dirname "$0")/cross_arch.sh" "$2" | cut -d' ' -f1)
         PACKAGES="$PACKAGES g++-$triplet qemu-user dpkg-dev lintian" ;;
+    # The web build (make web) and its test: emscripten and the browser the
+    # test drives through the DevTools protocol.
+    web) PACKAGES="$PACKAGES emscripten chromium" ;;
 esac
 
 missing=""

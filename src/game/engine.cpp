@@ -1,15 +1,14 @@
 #include "engine.h"
 
-#include "../main/game.h"
+#include "../base/display.h"
+#include "../base/field.h"
 #include "../render/render.h"
-#include "field.h"
 #include "gp2x.h"
 #include "screens.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 
 int fig_col = 0;
 int fig_row = 0;
@@ -19,8 +18,9 @@ int stand_timer = 0;
 int teleported = 0;
 uint32_t second_marker = 0;
 bool attempt_over = false;
-
-constexpr int BACKGROUND_ROWS = 4;
+int held_dir = IDLE;
+uint32_t held_since = 0;
+bool press_waiting = false;
 
 namespace {
 
@@ -64,6 +64,10 @@ void attempt_reset()
     teleported = 0;
     second_marker = 0;
     attempt_over = false;
+    // A direction already held when the attempt begins counts as a new press.
+    held_dir = IDLE;
+    held_since = 0;
+    press_waiting = false;
 }
 
 void engine()
@@ -78,7 +82,7 @@ void engine()
         }
         engine_draw();
         countdown_step(SDL_GetTicks());
-        play_step(gp2x_joystick_read());
+        play_step(repeat_step(gp2x_joystick_read(), SDL_GetTicks()));
         end_tests();
         if (attempt_over) {
             return;
@@ -139,6 +143,25 @@ int choose_direction(uint32_t pad)
     return IDLE;
 }
 
+// Taken as held every frame, a tap of 100 ms began two moves and the
+// count followed the frame rate. So a new press is one cell, and a kept
+// direction moves again only REPEAT_DELAY_MS after its press, by the clock.
+uint32_t repeat_step(uint32_t pad, uint32_t ticks)
+{
+    const int dir = choose_direction(pad);
+    if (dir != held_dir) {
+        held_dir = dir;
+        held_since = ticks;
+        press_waiting = dir != IDLE;
+    }
+    // A press made during a slide waits for its end, as long as it is held.
+    const bool usable = press_waiting || (dir != IDLE && ticks - held_since >= REPEAT_DELAY_MS);
+    if (move_state == IDLE) {
+        press_waiting = false;
+    }
+    return usable ? pad : 0;
+}
+
 bool move_allowed(int from_kind, int to_kind, int dir)
 {
     switch (dir) {
@@ -170,33 +193,6 @@ void step_cell(int dir, int& col, int& row)
     case MOVE_RIGHT: ++col; break;
     default: break;
     }
-}
-
-namespace {
-
-constexpr char MOVE_LETTERS[] = "?UDLR";  // indexed by direction
-constexpr uint32_t MOVE_PADS[] = {0, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT};
-
-}  // namespace
-
-int dir_of_letter(char letter)
-{
-    for (int dir = MOVE_UP; dir <= MOVE_RIGHT; ++dir) {
-        if (MOVE_LETTERS[dir] == letter) {
-            return dir;
-        }
-    }
-    return IDLE;
-}
-
-char letter_of_dir(int dir)
-{
-    return dir >= MOVE_UP && dir <= MOVE_RIGHT ? MOVE_LETTERS[dir] : '?';
-}
-
-uint32_t pad_of_dir(int dir)
-{
-    return dir >= MOVE_UP && dir <= MOVE_RIGHT ? MOVE_PADS[dir] : 0;
 }
 
 static void destination(int dir, int& col, int& row)
@@ -378,38 +374,4 @@ void end_tests()
     default:
         break;
     }
-}
-
-void save_attempt(AttemptSnapshot& s)
-{
-    std::memcpy(s.map, Map, sizeof Map);
-    s.header = MapData;
-    s.player = Player;
-    s.fig_col = fig_col;
-    s.fig_row = fig_row;
-    s.move_state = move_state;
-    s.step_count = step_count;
-    s.stand_timer = stand_timer;
-    s.teleported = teleported;
-    s.second_marker = second_marker;
-    s.attempt_over = attempt_over;
-    s.px = px;
-    s.py = py;
-}
-
-void restore_attempt(const AttemptSnapshot& s)
-{
-    std::memcpy(Map, s.map, sizeof Map);
-    MapData = s.header;
-    Player = s.player;
-    fig_col = s.fig_col;
-    fig_row = s.fig_row;
-    move_state = s.move_state;
-    step_count = s.step_count;
-    stand_timer = s.stand_timer;
-    teleported = s.teleported;
-    second_marker = s.second_marker;
-    attempt_over = s.attempt_over;
-    px = s.px;
-    py = s.py;
 }

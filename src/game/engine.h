@@ -1,10 +1,10 @@
 // The level engine: one attempt at the loaded level, frame by frame.
-// The attempt's own state lives here as globals, which level_start resets,
+// The attempt's own state lives here as globals, which attempt_reset resets,
 // so a test or a level tool can set them, run one step and look at the result.
 // Defined in engine.cpp.
 #pragma once
 
-#include "field.h"
+#include "../base/field.h"
 
 #include <cstdint>
 
@@ -22,6 +22,10 @@ constexpr int SCORE_CAP = 99999;    // points are added only while the score is 
 constexpr int CLEAR_BONUS = 100;    // added with the seconds left when a level is cleared
 constexpr int ANIM_FRAME_MS = 100;  // the figure changes its picture this often
 constexpr int ANIM_FRAMES = 3;
+constexpr int BACKGROUND_ROWS = 4;  // rows of the hole backgrounds; each attempt draws one
+// A new press moves the figure at once; a direction kept held moves again
+// only this long after its press, then on every idle frame.
+constexpr uint32_t REPEAT_DELAY_MS = 200;
 
 // Outcome codes; the engine passes them to aktion.
 constexpr int OUTCOME_NONE = 0;
@@ -39,6 +43,9 @@ extern int stand_timer;    // idle frames on a crumbling tile, 0..50
 extern int teleported;     // set during one arrival once the figure was sent on
 extern uint32_t second_marker;  // last whole second counted; 0 at the start of an attempt
 extern bool attempt_over;  // an end test fired; engine returns
+extern int held_dir;       // direction the pad chose at the last read, IDLE when none
+extern uint32_t held_since;  // tick of the read that first chose held_dir
+extern bool press_waiting; // held_dir is a new press the input step has not tried yet
 
 // Plays one attempt of the loaded level; returns after its outcome screen or a quit.
 void engine();
@@ -51,6 +58,7 @@ void engine_events();                 // pause on Start or button 13, quit reque
 void engine_draw();                   // panel, field, figure, status bar
 void countdown_step(uint32_t ticks);  // a new whole second takes one off, down to 0
 int choose_direction(uint32_t pad);   // IDLE when no direction is held
+uint32_t repeat_step(uint32_t pad, uint32_t ticks);  // the pad as the input step may use it, or 0
 bool move_allowed(int from_kind, int to_kind, int dir);
 void input_step(uint32_t pad);        // idle frames: may begin a move
 void begin_move(int dir);             // also an arrow's push, which skips the checks
@@ -63,21 +71,5 @@ int attempt_outcome();                // the end test that holds now, or OUTCOME
 void end_tests();                     // applies the outcome: lives, aktion, score, level
 void add_points(int points);          // only while the score is at most SCORE_CAP
 
-// Moves as the catalogue's solutions write them (U, D, L, R) and as the pad holds them.
-void step_cell(int dir, int& col, int& row);  // the cell next to (col, row) in dir
-int dir_of_letter(char letter);               // IDLE for anything but U, D, L, R
-char letter_of_dir(int dir);                  // '?' for IDLE
-uint32_t pad_of_dir(int dir);                 // the pad bit that chooses dir; 0 for IDLE
-
-// Everything an attempt changes, so a level tool can try a move and take it back.
-struct AttemptSnapshot {
-    Cell map[MAP_ROWS][MAP_COLS];
-    Header header;
-    PlayerRecord player;
-    int fig_col, fig_row, move_state, step_count, stand_timer, teleported;
-    uint32_t second_marker;
-    bool attempt_over;
-    int px, py;
-};
-void save_attempt(AttemptSnapshot& s);
-void restore_attempt(const AttemptSnapshot& s);
+// The cell next to (col, row) in direction dir.
+void step_cell(int dir, int& col, int& row);

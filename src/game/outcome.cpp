@@ -1,10 +1,10 @@
 #include "screens.h"
 
-#include "../main/game.h"
+#include "../base/display.h"
+#include "../base/field.h"
 #include "../map_data.h"
 #include "../render/render.h"
 #include "engine.h"
-#include "field.h"
 #include "gp2x.h"
 
 #include <SDL.h>
@@ -61,8 +61,6 @@ static void draw_outcome(int code)
         } else {
             // The completion screen replaces everything drawn so far.
             clear_screen();
-            fin = 1;
-            cont = 0;
             draw_banner(congrats, CONGRATS_Y);
             put_text1(screen, 94, 170, "Congratulations!~");
             put_text1(screen, 115, 185, "You did it!~");
@@ -77,12 +75,23 @@ static void draw_outcome(int code)
     }
 }
 
+// The completion screen ends the game with no continue, on every frame it
+// shows (a YES press in between is undone by the next frame).
+static void completion_step(int code)
+{
+    if (code == OUTCOME_DONE && curr_map == maxmap) {
+        fin = 1;
+        cont = 0;
+    }
+}
+
 void aktion(int code)
 {
     std::strcpy(tmp_string_c, "YES~");
     cont = 1;
     bool confirmed = false;
     while (!confirmed) {
+        completion_step(code);
         draw_outcome(code);
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_JOYBUTTONDOWN) {

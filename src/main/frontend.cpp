@@ -1,6 +1,7 @@
 #include "frontend.h"
 
-#include "../game/field.h"
+#include "../base/display.h"
+#include "../base/field.h"
 #include "../map_data.h"
 #include "../render/render.h"
 #include "game.h"
@@ -82,9 +83,9 @@ const struct {
 
 void start_screen()
 {
-    bool done = false;
-    while (!done) {
-        poll_confirm(done);
+    bool confirmed = false;
+    while (!confirmed) {
+        poll_confirm(confirmed);
         if (quit_pelk) {
             return;
         }
@@ -95,9 +96,9 @@ void start_screen()
         SDL_Flip(screen);
         SDL_Delay(START_DELAY_MS);
     }
-    done = false;
-    while (!done) {
-        poll_confirm(done);
+    confirmed = false;
+    while (!confirmed) {
+        poll_confirm(confirmed);
         if (quit_pelk) {
             return;
         }
@@ -163,6 +164,9 @@ void difficult()
 {
     int selected = ITEM_EASY;
     bool chosen = false;
+    // The confirm that chose START is often still held here: a confirm
+    // button counts only once it has been seen let go on this screen.
+    uint32_t released = 0;
     while (!chosen) {
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) {
@@ -178,7 +182,8 @@ void difficult()
         put_text(screen, ITEM_X, DIFF_FIRST_Y + ITEM_STEP, "DIFFICULT");
         draw_footer();
         draw_cursor(DIFF_FIRST_Y, selected);
-        if (pad & (PAD_START | PAD_BUTTON_13)) {
+        released |= ~pad & (PAD_START | PAD_BUTTON_13);
+        if (pad & released) {
             diff = selected;
             chosen = true;
         } else if ((pad & PAD_UP) && !sideways(pad)) {

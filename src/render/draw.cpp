@@ -1,7 +1,7 @@
 #include "render.h"
 
-#include "../game/field.h"
-#include "../main/game.h"
+#include "../base/display.h"
+#include "../base/field.h"
 
 constexpr int SECOND_SET_OFFSET = 48;  // levels 17..32 use the lower band of the tile sheet
 constexpr int LAST_FIRST_SET_LEVEL = 16;

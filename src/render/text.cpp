@@ -1,7 +1,7 @@
 #include "render.h"
 
-#include "../game/field.h"
-#include "../main/game.h"
+#include "../base/display.h"
+#include "../base/field.h"
 
 #include <cstdio>
 
@@ -14,7 +14,9 @@ constexpr int BIG_H = 24;
 constexpr int SMALL = 8;   // glyph edge and pen advance of the small font
 constexpr int FIRST_BIG_CODE = 32;
 
-// Glyph cell of the small font for a character; -1 draws nothing.
+// Glyph cell of the small font for a character; -1 draws nothing. Any other
+// character draws the cell of its own code: past the font's 60 cells that is
+// nothing, below it whatever the cell holds ('/' draws cell 47's stroke).
 static int small_glyph(unsigned char c)
 {
     if (c >= '0' && c <= '9') {
@@ -36,7 +38,7 @@ static int small_glyph(unsigned char c)
     case '?': return 42;
     case '*': return 43;
     case ' ': return -1;
-    default: return c;  // cells past the font's end draw nothing
+    default: return c;
     }
 }
 

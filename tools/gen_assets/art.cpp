@@ -64,6 +64,11 @@ Image finish(const Canvas& c)
     return out;
 }
 
+Rgb key_rgb(const KeyColour& key)
+{
+    return rgb(key.red, key.green, key.blue);
+}
+
 bool same_565(Rgb a, Rgb b)
 {
     auto q = [](Rgb c) {

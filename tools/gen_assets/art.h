@@ -4,6 +4,7 @@
 
 #include "bmp.h"
 #include "draw.h"
+#include "pictures.h"
 #include "text.h"
 
 #include <functional>
@@ -30,6 +31,8 @@ Image finish(const Canvas& c);
 // keep their colour, moved off the key where 16-bit display colour would
 // match it.
 Image finish_keyed(const Canvas& c, Rgb key);
+// A key colour of the picture table as a drawing colour.
+Rgb key_rgb(const KeyColour& key);
 // True when two colours are the same 5-6-5 display colour.
 bool same_565(Rgb a, Rgb b);
 

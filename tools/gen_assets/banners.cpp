@@ -10,8 +10,8 @@ namespace {
 constexpr int BANNER_W = 320;
 constexpr int BANNER_H = 120;
 constexpr int BANNER_SS = 3;
-const Rgb WHITE_KEY = {255, 255, 255};
-const Rgb CYAN_KEY = {8, 219, 255};
+const Rgb WHITE_KEY = key_rgb(KEY_WHITE);
+const Rgb CYAN_KEY = key_rgb(KEY_CYAN);
 
 // Text scaled evenly to fit the box and centred in it; `squeeze` narrows it.
 Path fit_text(FontId font, const std::string& text, double x0, double y0, double x1, double y1,

@@ -19,7 +19,7 @@ constexpr double NARROW = 0.76;  // horizontal squeeze of the large letters
 
 constexpr int SMALL = 8;        // small font cell
 constexpr int SMALL_CELLS = 60;
-const Rgb CYAN = {8, 219, 255};
+const Rgb CYAN = key_rgb(KEY_CYAN);
 
 const char* const BIG_GLYPHS = "!+,.0123456789:?ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 

@@ -1,5 +1,7 @@
 // gen_assets DIR: draws every built-in picture and writes DIR/<name>.bmp.
 // gen_assets --contact-sheet FILE.png DIR: all pictures of DIR on one page.
+// gen_assets --fonts-as-committed: status 0 when the font files are the
+// versions the committed pictures were drawn from.
 #include "art.h"
 #include "bmp.h"
 #include "png.h"
@@ -26,11 +28,12 @@ std::vector<uint8_t> picture_tiles2()
 struct Entry {
     const char* name;
     unsigned bytes;
+    KeyColour key;
     std::vector<uint8_t> (*make)();
 };
 
 const Entry ENTRIES[] = {
-#define PICTURE(name, bytes) {#name, bytes, picture_##name},
+#define PICTURE(name, bytes, w, h, bits, key) {#name, bytes, key, picture_##name},
 #include "pictures.def"
 #undef PICTURE
 };
@@ -108,31 +111,14 @@ void put(Sheet& s, int x, int y, const uint8_t* c)
     }
 }
 
-// Key colour of a picture, as the game sets it; -1 when opaque.
-long key_of(const std::string& name)
-{
-    if (name == "font_1") {
-        return 0x000000;
-    }
-    if (name == "font_2" || name == "gameover") {
-        return 0x08DBFF;
-    }
-    if (name == "anim" || name == "paused" || name == "congrats" || name == "done" || name == "welldone" ||
-        name == "timeup" || name == "ups" || name == "letsgo") {
-        return 0xFFFFFF;
-    }
-    return -1;
-}
-
 // Copies a picture rectangle scaled up; keyed pixels (compared as the
 // 16-bit display does) show a grey chequer.
-void blit(Sheet& s, const Decoded& d, long key, int sx, int sy, int w, int h, int dx, int dy, int zoom)
+void blit(Sheet& s, const Decoded& d, const KeyColour& key, int sx, int sy, int w, int h, int dx, int dy, int zoom)
 {
     for (int y = 0; y < h * zoom; ++y) {
         for (int x = 0; x < w * zoom; ++x) {
             const uint8_t* c = &d.rgb[(static_cast<size_t>(sy + y / zoom) * d.w + sx + x / zoom) * 3];
-            bool hole = key >= 0 && same_565(rgb(c[0], c[1], c[2]),
-                                             rgb((key >> 16) & 255, (key >> 8) & 255, key & 255));
+            bool hole = key.keyed && same_565(rgb(c[0], c[1], c[2]), key_rgb(key));
             if (hole) {
                 uint8_t v = ((x / 8 + y / 8) & 1) ? 70 : 50;
                 uint8_t g[3] = {v, v, v};
@@ -145,7 +131,7 @@ void blit(Sheet& s, const Decoded& d, long key, int sx, int sy, int w, int h, in
 }
 
 // Writes a label with the game's own small font.
-void label(Sheet& s, const Decoded& font, int x, int y, const std::string& text)
+void label(Sheet& s, const Decoded& font, const KeyColour& key, int x, int y, const std::string& text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
         char ch = text[i];
@@ -160,7 +146,7 @@ void label(Sheet& s, const Decoded& font, int x, int y, const std::string& text)
             cell = 40;
         }
         if (cell >= 0 && font.w >= (cell + 1) * SMALL_CELL) {
-            blit(s, font, 0x08DBFF, cell * SMALL_CELL, 0, SMALL_CELL, SMALL_CELL, x + static_cast<int>(i) * 8, y, 1);
+            blit(s, font, key, cell * SMALL_CELL, 0, SMALL_CELL, SMALL_CELL, x + static_cast<int>(i) * 8, y, 1);
         }
     }
 }
@@ -169,12 +155,13 @@ int contact_sheet(const std::string& png, const std::string& dir)
 {
     struct Item {
         std::string name;
+        KeyColour key;
         Decoded d;
         int zoom, w, h;  // shown size
     };
     std::vector<Item> items;
     for (const Entry& e : ENTRIES) {
-        Item it{e.name, {}, 2, 0, 0};
+        Item it{e.name, e.key, {}, 2, 0, 0};
         std::vector<uint8_t> bytes;
         if (!read_file(dir + "/" + e.name + ".bmp", bytes) ||
             !bmp_decode(bytes, it.d.w, it.d.h, it.d.bits, it.d.rgb)) {
@@ -197,10 +184,10 @@ int contact_sheet(const std::string& png, const std::string& dir)
         }
         items.push_back(it);
     }
-    const Decoded* font = nullptr;
+    const Item* font = nullptr;
     for (const Item& it : items) {
         if (it.name == "font_2") {
-            font = &it.d;
+            font = &it;
         }
     }
     // Flow layout, row by row.
@@ -221,9 +208,9 @@ int contact_sheet(const std::string& png, const std::string& dir)
     s.rgb.assign(static_cast<size_t>(s.w) * s.h * 3, 24);
     for (size_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
-        label(s, *font, xs[i], ys[i], it.name);
+        label(s, font->d, font->key, xs[i], ys[i], it.name);
         int top = ys[i] + LABEL_H;
-        long key = key_of(it.name);
+        const KeyColour& key = it.key;
         if (it.name == "font_1") {
             for (int k = 0; k < 59; ++k) {
                 blit(s, it.d, key, 0, k * 24, 14, 24, xs[i] + (k % 10) * 16 * 3, top + (k / 10) * 26 * 3, 3);
@@ -250,9 +237,13 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--contact-sheet") == 0) {
         return contact_sheet(argv[2], argv[3]);
     }
+    if (argc == 2 && std::strcmp(argv[1], "--fonts-as-committed") == 0) {
+        return fonts_as_committed() ? 0 : 1;
+    }
     if (argc == 2 && argv[1][0] != '-') {
         return generate(argv[1]);
     }
-    std::fprintf(stderr, "usage: gen_assets DIR\n       gen_assets --contact-sheet FILE.png DIR\n");
+    std::fprintf(stderr, "usage: gen_assets DIR\n       gen_assets --contact-sheet FILE.png DIR\n"
+                         "       gen_assets --fonts-as-committed\n");
     return 2;
 }

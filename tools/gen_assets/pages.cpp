@@ -145,6 +145,11 @@ constexpr int MENU_SS = 3;
 constexpr int BAND_X = 164;       // the olive band starts here
 constexpr int BAND_END = 199;     // black from this row down
 constexpr int MENU_TEXT_TOP = 119;  // black left of the band from this row down
+// The face sits beside the title, above every line the menu, difficulty and
+// password screens write (the lowest title line starts at row 116).
+constexpr double FACE_X = 279;
+constexpr double FACE_Y = 68;
+constexpr double FACE_R = 34;
 
 Rgb chrome(float u)
 {
@@ -564,7 +569,7 @@ std::vector<uint8_t> picture_pelkmenu()
         Rgb olive = scale(rgb(112, 116, 40), f);
         float streak = 0.9f + 0.1f * std::sin(static_cast<float>(x) * 0.9f + static_cast<float>(y) * 0.15f);
         olive = scale(olive, streak);
-        float glow = std::exp(-std::pow(static_cast<float>((y - 152) / 24), 2.0f));
+        float glow = std::exp(-std::pow(static_cast<float>((y - FACE_Y) / 24), 2.0f));
         return add(scale(olive, 1 - 0.6f * glow), scale(rgb(210, 24, 10), glow * 0.85f));
     });
     chrome_title(c);
@@ -572,7 +577,7 @@ std::vector<uint8_t> picture_pelkmenu()
     Path sub = text_in_box(SANS_COND_BOLD, "A TILE PUZZLE", 14, 109.5, 98, 117.5, 8);
     lay(c, mask_shift(shape(c, sub), c.s, c.s), rgb(70, 70, 80));
     lay(c, shape(c, sub), WHITE);
-    grinning_face(c, 257, 153, 40);
+    grinning_face(c, FACE_X, FACE_Y, FACE_R);
     // The small square with a ring, top right.
     lay(c, shape_stroke(c, {{298, 3}, {316, 3}, {316, 21}, {298, 21}}, 1.5, true), rgb(150, 152, 160));
     lay(c, shape_stroke(c, arc_points(307, 12, 4.8, 0, 2 * PI, 40), 1.5, true), rgb(150, 152, 160));

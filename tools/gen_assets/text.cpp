@@ -4,15 +4,23 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <cstdint>
 #include <cstdio>
 
 // DejaVu fonts (Bitstream Vera licence with public-domain changes) and
 // DejaVu Math TeX Gyre (GUST Font License) allow free use, including
 // rendering their letters into pictures.
-static const char* const FONT_FILES[FONT_COUNT] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf",
+// Each file with the size and FNV-1a hash of the version the committed
+// pictures were drawn from: another version may shape its letters otherwise.
+struct FontFile {
+    const char* path;
+    long bytes;
+    uint64_t hash;
+};
+static const FontFile FONT_FILES[FONT_COUNT] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 708920, 0x1b3be1b9d0324063ULL},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 667844, 0xcc1a15ac2d1f6b49ULL},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", 577192, 0x37fb4daaf5132735ULL},
 };
 
 constexpr unsigned FRAKTUR_BOLD_CAPITAL_A = 0x1D56C;
@@ -28,12 +36,35 @@ bool fonts_open()
         return false;
     }
     for (int i = 0; i < FONT_COUNT; ++i) {
-        if (FT_New_Face(library, FONT_FILES[i], 0, &faces[i]) != 0) {
-            std::fprintf(stderr, "gen_assets: cannot open %s\n", FONT_FILES[i]);
+        if (FT_New_Face(library, FONT_FILES[i].path, 0, &faces[i]) != 0) {
+            std::fprintf(stderr, "gen_assets: cannot open %s\n", FONT_FILES[i].path);
             return false;
         }
     }
     return true;
+}
+
+bool fonts_as_committed()
+{
+    bool same = true;
+    for (const FontFile& font : FONT_FILES) {
+        FILE* f = std::fopen(font.path, "rb");
+        long bytes = 0;
+        uint64_t hash = 0xcbf29ce484222325ULL;
+        int c;
+        while (f != nullptr && (c = std::fgetc(f)) != EOF) {
+            hash = (hash ^ static_cast<uint64_t>(c)) * 0x100000001b3ULL;
+            ++bytes;
+        }
+        if (f == nullptr || bytes != font.bytes || hash != font.hash) {
+            std::printf("%s is %s\n", font.path, f == nullptr ? "missing" : "another version");
+            same = false;
+        }
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+    }
+    return same;
 }
 
 void fonts_close()

@@ -16,6 +16,9 @@ enum FontId {
 
 // Opens the font files; false (with a message) when one is missing.
 bool fonts_open();
+// True when every font file is the version the committed pictures were drawn
+// from, so that they come out byte for byte; otherwise says which is not.
+bool fonts_as_committed();
 void fonts_close();
 
 // Outline of `text` (UTF-8) with its baseline at y and its left edge at x;

@@ -4,9 +4,12 @@
 //   solve [LEVEL...] [--seconds N] search for a way to clear, and count the traps
 //                                  along the stored solution
 //   dump                           every level as text, for review and outside tools
+#include "analyse.h"
+#include "base/field.h"
 #include "game/engine.h"
-#include "game/field.h"
+#include "guide.h"
 #include "map_data.h"
+#include "moves.h"
 #include "search.h"
 #include "sim.h"
 #include "tables.h"
@@ -87,9 +90,9 @@ void reachable_floor(bool seen[MAP_ROWS][MAP_COLS])
         std::vector<std::pair<int, int>> next;
         for (int dir : DIRS) {
             int c = col;
-            int r = row;
-            step_cell(dir, c, r);
-            next.push_back({c, r});
+            int rw = row;
+            step_cell(dir, c, rw);
+            next.push_back({c, rw});
         }
         if (col == MapData.tele1_x && row == MapData.tele1_y) {
             next.push_back({MapData.tele2_x, MapData.tele2_y});
@@ -97,10 +100,10 @@ void reachable_floor(bool seen[MAP_ROWS][MAP_COLS])
         if (col == MapData.tele2_x && row == MapData.tele2_y) {
             next.push_back({MapData.tele1_x, MapData.tele1_y});
         }
-        for (const auto& [c, r] : next) {
-            if (!seen[r][c] && Map[r][c].kind != KIND_HOLE) {
-                seen[r][c] = true;
-                todo.push_back({c, r});
+        for (const auto& [c, rw] : next) {
+            if (!seen[rw][c] && Map[rw][c].kind != KIND_HOLE) {
+                seen[rw][c] = true;
+                todo.push_back({c, rw});
             }
         }
     }
@@ -123,13 +126,13 @@ ArrowFacts arrow_facts()
                 continue;
             }
             int c = col;
-            int r = row;
+            int rw = row;
             int pushes = 0;
             bool ring = false;
-            while (is_arrow(Map[r][c].kind)) {
-                step_cell(push_dir(Map[r][c].kind), c, r);
+            while (is_arrow(Map[rw][c].kind)) {
+                step_cell(push_dir(Map[rw][c].kind), c, rw);
                 ++pushes;
-                if (c == col && r == row) {
+                if (c == col && rw == row) {
                     ring = true;
                     break;
                 }
@@ -154,15 +157,15 @@ ArrowFacts arrow_facts()
         }
         ++facts.rings;
         int c = ring_cells[i].first;
-        int r = ring_cells[i].second;
+        int rw = ring_cells[i].second;
         do {
             for (size_t j = 0; j < ring_cells.size(); ++j) {
-                if (ring_cells[j].first == c && ring_cells[j].second == r) {
+                if (ring_cells[j].first == c && ring_cells[j].second == rw) {
                     counted[j] = true;
                 }
             }
-            step_cell(push_dir(Map[r][c].kind), c, r);
-        } while (c != ring_cells[i].first || r != ring_cells[i].second);
+            step_cell(push_dir(Map[rw][c].kind), c, rw);
+        } while (c != ring_cells[i].first || rw != ring_cells[i].second);
     }
     return facts;
 }
@@ -356,8 +359,103 @@ int solve(const std::vector<int>& wanted, double seconds)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N]\n");
+    std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N]\n"
+                         "       pelk_levels analyse [LEVEL...] [--tries N] [--markdown] | analyse --help\n"
+                         "       pelk_levels guide src/levels.inc\n");
     return 2;
+}
+
+// Adds the level an argument names; false when it names none.
+bool add_level(const char* arg, std::vector<int>& wanted)
+{
+    const int level = std::atoi(arg);
+    if (level < 1 || level > LEVEL_COUNT) {
+        return false;
+    }
+    wanted.push_back(level);
+    return true;
+}
+
+// No level named means every level.
+void all_when_none(std::vector<int>& wanted)
+{
+    if (wanted.empty()) {
+        for (int level = 1; level <= LEVEL_COUNT; ++level) {
+            wanted.push_back(level);
+        }
+    }
+}
+
+constexpr const char* ANALYSE_HELP = R"(pelk_levels analyse [LEVEL...] [--tries N] [--markdown]
+
+Puzzle measures of each level (all levels when none is named), played with
+the engine's own step functions at the fastest pace. Columns:
+
+  moves      moves of the stored route.
+  forced     route moves where only one move neither falls nor is refused.
+  decide     route moves with several such options of which only the
+             route's own move keeps the level clearable.
+  free       route moves where several options keep it clearable.
+  open       route moves with several options, some of them undecided.
+  traps      the other options along the route that lose the level:
+    seen     right after the move a remaining tile is cut off from the
+             figure, a dead end is left behind a tile that crumbles on the
+             way in, or no permanent floor to end on is left within reach;
+    deep     the level is lost, but only a search shows it;
+    open     the search ran out of budget (counted neither as trap nor win);
+    deepest  the longest line of moves a player can still make after a
+             deep trap before the loss shows as above, or a tile (or every
+             permanent cell) lies beyond the moves that one-way tiles,
+             arrows and teleporters allow from where the figure stands.
+  careful    wins out of N seeded tries (--tries, default 200) of the careful
+             player, who never makes a move after which the loss shows as
+             above, prefers a move that ends on a crumbling tile, then the
+             one whose cell offers the fewest moves on, and draws among
+             equals. A try that takes more than four moves per tile and 200
+             more is lost.
+  without    whether the level can still be cleared without a special kind
+             it has: arrows, one-way (vertical and horizontal) tiles,
+             teleporter cells (their cells taken away), or doubles (treated
+             as singles). "needed": it cannot; "SKIP": it can; "?": the
+             search ran out of budget; "-": the level has none.
+  s/move     seconds of countdown per move of the route.
+  run s      seconds this level's analysis took.
+
+The searches are exact: they prune only states that cannot be cleared and
+stop at a fixed budget of states, so every run gives the same table. For
+the two halves of the catalogue the tool prints the rank correlation of
+the careful player's failures and of the decisions with the level number.
+--markdown prints the table for docs/levels.md.
+)";
+
+int analyse(int argc, char** argv)
+{
+    std::vector<int> wanted;
+    int tries = DEFAULT_TRIES;
+    bool markdown = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s", ANALYSE_HELP);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--tries") == 0 && i + 1 < argc) {
+            tries = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--markdown") == 0) {
+            markdown = true;
+        } else if (!add_level(argv[i], wanted)) {
+            return usage();
+        }
+    }
+    all_when_none(wanted);
+    std::vector<Measures> all;
+    for (int level : wanted) {
+        all.push_back(analyse_level(level, tries));
+        if (!markdown) {
+            std::fprintf(stderr, "level %d: %.1f s\n", level, all.back().run_seconds);
+        }
+    }
+    print_measures(all, markdown);
+    return 0;
 }
 
 }  // namespace
@@ -374,25 +472,23 @@ int main(int argc, char** argv)
     if (command == "dump") {
         return dump_all();
     }
+    if (command == "analyse") {
+        return analyse(argc, argv);
+    }
+    if (command == "guide" && argc == 3) {
+        return print_guide(argv[2], DEFAULT_TRIES);
+    }
     if (command == "solve") {
         std::vector<int> wanted;
         double seconds = DEFAULT_SECONDS;
         for (int i = 2; i < argc; ++i) {
             if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
                 seconds = std::atof(argv[++i]);
-            } else {
-                const int level = std::atoi(argv[i]);
-                if (level < 1 || level > LEVEL_COUNT) {
-                    return usage();
-                }
-                wanted.push_back(level);
+            } else if (!add_level(argv[i], wanted)) {
+                return usage();
             }
         }
-        if (wanted.empty()) {
-            for (int level = 1; level <= LEVEL_COUNT; ++level) {
-                wanted.push_back(level);
-            }
-        }
+        all_when_none(wanted);
         return solve(wanted, seconds);
     }
     return usage();

@@ -1,6 +1,6 @@
 #include "sim.h"
 
-#include "game/field.h"
+#include "base/field.h"
 #include "gp2x.h"
 #include "map_data.h"
 
@@ -32,9 +32,8 @@ int sim_frame(uint32_t pad)
 
 int sim_move(int dir)
 {
-    static const uint32_t pads[] = {0, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT};
     sim_pushes = 0;
-    int outcome = sim_frame(pads[dir]);
+    int outcome = sim_frame(pad_of_dir(dir));
     if (move_state == IDLE) {
         return outcome == OUTCOME_NONE ? -1 : outcome;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/engine.h"
+#include "moves.h"
 
 #include <cstdint>
 #include <string>

@@ -1,16 +1,19 @@
 #include "harness.h"
 
+#include "desktop_view.h"
+#include <cstdio>
+
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/main/game.h"
-#include "gp2x.h"
-#include "png.h"
+#include "../src/map_data.h"
+#include "moves.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -48,7 +51,7 @@ void reset_state()
     MapData = Header{};
     Player = PlayerRecord{};
     curr_map = 1;
-    maxmap = 32;
+    maxmap = LEVEL_COUNT;
     diff = 1;
     px = py = r = 0;
     end_game = fin = cont = quit_pelk = 0;
@@ -122,20 +125,40 @@ bool screen_shows(int x, int y, SDL_Surface* pic, int sx, int sy, int w, int h)
     return true;
 }
 
-uint64_t screen_hash()
+bool screen_shows_keyed(int x, int y, SDL_Surface* pic, int sx, int sy, int w, int h)
 {
-    uint64_t h = 1469598103934665603ULL;
-    for (int y = 0; y < screen->h; ++y) {
-        for (int x = 0; x < screen->w; ++x) {
-            h = (h ^ screen_raw(x, y)) * 1099511628211ULL;
+    const bool keyed = (pic->flags & SDL_SRCCOLORKEY) != 0;
+    const Uint32 key = pic->format->colorkey;
+    int matched = 0;
+    for (int j = 0; j < h && y + j < screen->h; ++j) {
+        for (int i = 0; i < w && x + i < screen->w; ++i) {
+            const uint16_t p = surface_raw(pic, sx + i, sy + j);
+            if (keyed && p == key) {
+                continue;
+            }
+            if (screen_raw(x + i, y + j) != p) {
+                return false;
+            }
+            ++matched;
         }
     }
-    return h;
+    return matched > 0;
 }
 
-bool write_png(const std::string& path, SDL_Surface* s)
+bool screen_shows_small_glyph(int x, int y, int cell)
 {
-    return png_write_surface(path, s == nullptr ? screen : s);
+    constexpr int SMALL = 8;  // the small font's cell edge
+    return screen_shows_keyed(x, y, font_2, cell * SMALL, 0, SMALL, SMALL);
+}
+
+std::vector<SDL_Surface**> picture_handles()
+{
+    return {
+#define PICTURE(name, ...) &name,
+#define ICON(...)
+#include "pictures.def"
+#undef PICTURE
+    };
 }
 
 void press_in(int delay, int button)
@@ -143,33 +166,46 @@ void press_in(int delay, int button)
     script_press(script_frame() + delay, button);
 }
 
-uint32_t pad_of_move(char move)
+void hold_each(int first, const uint32_t* masks, size_t count)
 {
-    return pad_of_dir(dir_of_letter(move));
+    for (size_t i = 0; i < count; ++i) {
+        const int f = first + static_cast<int>(i);
+        script_hold(f, f, masks[i]);
+    }
 }
 
 void replay_moves(const std::string& moves, size_t* begun)
 {
     struct Replay {
         std::string moves;
-        size_t next = 0;
-        bool counted = false;
+        MoveReplay at;
         size_t* begun;
     };
-    auto state = std::make_shared<Replay>(Replay{moves, 0, false, begun});
-    script_set_pad(moves.empty() ? 0 : pad_of_move(moves[0]));
+    auto state = std::make_shared<Replay>(Replay{moves, {}, begun});
+    script_set_pad(moves.empty() ? 0 : pad_of_letter(moves[0]));
     add_flip_hook([state](int) {
-        if (move_state != IDLE) {
-            if (!state->counted) {
-                ++state->next;
-                state->counted = true;
-            }
-        } else {
-            state->counted = false;
-        }
+        script_set_pad(replay_pad(state->at, state->moves.c_str()));
         if (state->begun != nullptr) {
-            *state->begun = state->next;
+            *state->begun = state->at.next;
         }
-        script_set_pad(state->next < state->moves.size() ? pad_of_move(state->moves[state->next]) : 0);
     });
+}
+
+bool write_ppm(const std::string& path, int x, int y, int w, int h)
+{
+    w = w < 0 ? screen->w - x : w;
+    h = h < 0 ? screen->h - y : h;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const uint16_t v = screen_raw(x + i, y + j);
+            const unsigned char rgb[3] = {expand5(v >> 11), expand6((v >> 5) & 0x3F), expand5(v & 0x1F)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    }
+    return std::fclose(f) == 0;
 }

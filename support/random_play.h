@@ -51,6 +51,3 @@ void seed_random_input(uint64_t& state, uint64_t seed);
 // Checks the model as it stands between two frames; nullptr when it holds.
 // Exposed for tests that break the model on purpose.
 const char* model_fault();
-
-// Restores every game global to its value at program start.
-void reset_program_state();

@@ -1,11 +1,8 @@
 #include "frontend_frames.h"
 
-#include "harness.h"
-
+#include "../src/base/display.h"
 #include "../src/main/frontend.h"
-#include "../src/main/game.h"
 #include "../src/render/render.h"
-#include "gp2x.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -156,54 +153,4 @@ std::string screen_label(const Frames& frames)
         }
     }
     return "?";
-}
-
-bool screen_shows_keyed(int x, int y, SDL_Surface* pic)
-{
-    const bool keyed = (pic->flags & SDL_SRCCOLORKEY) != 0;
-    const Uint32 key = pic->format->colorkey;
-    int matched = 0;
-    bool same = true;
-    // One lock for the whole picture: locking a run-length picture unpacks it.
-    SDL_LockSurface(pic);
-    for (int j = 0; j < pic->h && y + j < screen->h && same; ++j) {
-        const auto* row = static_cast<const uint8_t*>(pic->pixels) + j * pic->pitch;
-        for (int i = 0; i < pic->w && x + i < screen->w; ++i) {
-            uint16_t p;
-            std::memcpy(&p, row + i * 2, sizeof p);
-            if (keyed && p == key) {
-                continue;
-            }
-            if (screen_raw(x + i, y + j) != p) {
-                same = false;
-                break;
-            }
-            ++matched;
-        }
-    }
-    SDL_UnlockSurface(pic);
-    return same && matched > 0;
-}
-
-std::vector<uint32_t> typing_masks(const char* word)
-{
-    std::vector<uint32_t> masks;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            masks.push_back(PAD_RIGHT);
-        }
-        // The shorter way round: Down steps on, Up steps back past A to Z.
-        const int steps = word[i] - 'A';
-        const uint32_t mask = steps <= 13 ? PAD_DOWN : PAD_UP;
-        masks.insert(masks.end(), static_cast<size_t>(steps <= 13 ? steps : 26 - steps), mask);
-    }
-    return masks;
-}
-
-void hold_each(int first, const std::vector<uint32_t>& masks)
-{
-    for (size_t i = 0; i < masks.size(); ++i) {
-        const int f = first + static_cast<int>(i);
-        script_hold(f, f, masks[i]);
-    }
 }

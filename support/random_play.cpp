@@ -2,12 +2,15 @@
 // one op at a time; a flip hook checks the model, then sets up the next frame.
 #include "random_play.h"
 
+#include "../src/base/display.h"
+#include "../src/base/field.h"
 #include "../src/game/engine.h"
-#include "../src/game/field.h"
 #include "../src/main/frontend.h"
 #include "../src/main/game.h"
 #include "../src/map_data.h"
 #include "gp2x.h"
+#include "harness.h"
+#include "moves.h"
 #include "scripted.h"
 
 #include <SDL.h>
@@ -17,10 +20,7 @@
 
 namespace {
 
-constexpr int START_LIVES = 3;
-constexpr int MAX_SCORE = SCORE_CAP + 99 + CLEAR_BONUS;  // one bonus past the cap at most
-constexpr int MAX_TIME = 99;
-constexpr int BACKGROUND_ROWS = 4;
+constexpr int MAX_SCORE = SCORE_CAP + MAX_TIME + CLEAR_BONUS;  // one bonus past the cap at most
 constexpr long QUIT_GRACE_FRAMES = 2000;  // a quit request must end the program within this
 
 // An op drives the program for some frames: a press on its first frame and a
@@ -87,9 +87,7 @@ struct Run {
     long last_press;      // frame of the solver's last confirm press
     uint32_t last_clock;
     bool at_menu;         // looks like the title menu: a place to enter a password
-    // Solution replay: the move being held, and whether its start was counted.
-    size_t solve_next;
-    bool solve_counted;
+    MoveReplay solve;     // solution replay
 };
 
 Run run;
@@ -252,13 +250,14 @@ void password_steps(Op& op, int level)
     int n = 0;
     op.steps[n++] = {0, BTN_DOWN, 1};   // menu: START -> PASSWORD
     op.steps[n++] = {0, BTN_START, 1};  // open the entry
-    const char* word = pw[level - 1];
-    for (int i = 0; i < 4; ++i) {
-        if (word[i] != 'A') {
-            op.steps[n++] = {PAD_DOWN, NO_BUTTON, word[i] - 'A'};
-        }
-        if (i < 3) {
-            op.steps[n++] = {PAD_RIGHT, NO_BUTTON, 1};
+    // Each run of one mask is one step.
+    const Typing typing = typing_masks(pw[level - 1], DOWN_ONLY);
+    for (int i = 0; i < typing.count; ++i) {
+        const uint32_t mask = typing.masks[i];
+        if (op.steps[n - 1].pad == mask) {
+            ++op.steps[n - 1].frames;
+        } else {
+            op.steps[n++] = {mask, NO_BUTTON, 1};
         }
     }
     op.steps[n++] = {0, BTN_START, 1};  // test it; the result shows for a second
@@ -302,8 +301,7 @@ bool next_op()
     case SP_SOLVE:
         op.kind = OP_SOLVE;
         op.frames_left = SOLVE_LENGTHS[length];
-        run.solve_next = 0;
-        run.solve_counted = false;
+        run.solve = MoveReplay{};
         break;
     case SP_PASSWORD: {
         const int level = run.next_byte(run.context);
@@ -336,36 +334,16 @@ void solver_confirm()
 }
 
 // Solution replay: in play, hold each stored move until the engine has begun
-// it; elsewhere (pause, banners, menus) confirm.
+// it, then let go until the figure is idle; elsewhere (pause, banners, menus)
+// confirm.
 void solve_frame(const Snapshot& now)
 {
     if (run.paused) {
         solver_confirm();
     } else if (now.in_play) {
-        if (move_state != IDLE) {
-            if (!run.solve_counted) {
-                ++run.solve_next;
-                run.solve_counted = true;
-            }
-        } else {
-            run.solve_counted = false;
-        }
-        const char* moves = levels[curr_map - 1].solution;
-        const size_t n = moves == nullptr ? 0 : std::strlen(moves);
-        uint32_t pad = 0;
-        if (run.solve_next < n) {
-            switch (moves[run.solve_next]) {
-            case 'U': pad = PAD_UP; break;
-            case 'D': pad = PAD_DOWN; break;
-            case 'L': pad = PAD_LEFT; break;
-            case 'R': pad = PAD_RIGHT; break;
-            default: break;
-            }
-        }
-        script_set_pad(pad);
+        script_set_pad(replay_pad(run.solve, levels[curr_map - 1].solution));
     } else {
-        run.solve_next = 0;
-        run.solve_counted = false;
+        run.solve = MoveReplay{};
         solver_confirm();
     }
 }
@@ -459,7 +437,7 @@ void start_program_state()
     const uint32_t clock = script_clock();
     script_reset();
     script_set_clock(clock);
-    reset_program_state();
+    reset_state();
     run.prev = snapshot();
     run.last_pad_reads = 0;
     run.paused = false;
@@ -469,19 +447,6 @@ void start_program_state()
 }
 
 }  // namespace
-
-void reset_program_state()
-{
-    std::memset(Map, 0, sizeof Map);
-    MapData = Header{};
-    Player = PlayerRecord{};
-    curr_map = 1;
-    maxmap = LEVEL_COUNT;
-    diff = 1;
-    px = py = r = 0;
-    end_game = fin = cont = quit_pelk = 0;
-    attempt_reset();
-}
 
 const char* model_fault()
 {

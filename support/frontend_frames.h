@@ -37,14 +37,3 @@ bool screen_equals(SDL_Surface* frame);
 // Labelled frames; screen_label names the one the screen shows, or "?".
 using Frames = std::vector<std::pair<std::string, Frame>>;
 std::string screen_label(const Frames& frames);
-
-// True when the picture, drawn with its colour key at (x, y), is on screen:
-// every pixel that is not the key matches, and there is at least one.
-bool screen_shows_keyed(int x, int y, SDL_Surface* pic);
-
-// Pad masks that type a four-letter word on the password entry from "AAAA",
-// one change a frame, ending with the cursor on the last letter.
-std::vector<uint32_t> typing_masks(const char* word);
-
-// Holds masks[i] during frame first + i.
-void hold_each(int first, const std::vector<uint32_t>& masks);
