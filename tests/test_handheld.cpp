@@ -79,6 +79,9 @@ protected:
 
     static uint32_t mask_of(SDLKey key)
     {
+        // Presses translated above latch into the mask until a flip; clear
+        // them so that only the held key shows.
+        pad_latch_clear();
         std::vector<Uint8> keys(SDLK_LAST, 0);
         keys[key] = 1;
         return input_mask(keys.data(), static_cast<int>(keys.size()), KMOD_NONE);
