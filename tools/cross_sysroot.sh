@@ -14,8 +14,11 @@ dir=$2
 # dependencies are only for other ways of linking); the libraries come with
 # everything they need at run time, the C and C++ run-time included, so
 # that qemu finds a whole system below DIR.
-DEV="libsdl1.2-dev libgtest-dev libfreetype-dev"
-RUNTIME="libsdl1.2debian libfreetype6 libstdc++6 libc6 libgcc-s1"
+# The desktop machine reaches the window through X11 and its shared-memory
+# extension; the PNG writer packs with zlib.
+DEV="libsdl1.2-dev libgtest-dev libfreetype-dev libx11-dev libxext-dev x11proto-dev
+libxcb1-dev libxau-dev libxdmcp-dev zlib1g-dev"
+RUNTIME="libsdl1.2debian libfreetype6 libstdc++6 libc6 libgcc-s1 libx11-6 libxext6 zlib1g"
 
 stamp="$dir/.complete"
 want="$arch $DEV $RUNTIME"
