@@ -165,7 +165,7 @@ bool take_name(const char* text, size_t len, char* name)
 
 SDLKey key_of_name(const char* name)
 {
-    for (int k = SDLK_FIRST + 1; k < SDLK_LAST; ++k) {
+    for (int k = SDLK_UNKNOWN + 1; k < SDLK_LAST; ++k) {
         const char* known = SDL_GetKeyName(static_cast<SDLKey>(k));
         if (known != nullptr && strcasecmp(known, name) == 0) {
             return static_cast<SDLKey>(k);
