@@ -207,5 +207,4 @@ web-serve: web
 # idle title menu CPU, first frame, compressed size (README, "Play in the browser").
 .PHONY: bench-web
 bench-web: build web
-	nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/pelk \
-		--counter $(BUILD)/bench/libpelk_frame_counter.so --web $(WEB_BUILD)
+	nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/bench/pelk_cadence --web $(WEB_BUILD)

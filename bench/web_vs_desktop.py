@@ -13,13 +13,10 @@ import os
 import sys
 import tempfile
 import time
-from types import SimpleNamespace
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import web_page  # noqa: E402
-import x11_test  # noqa: E402
+from x11_session import FrameReport, Session  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # Both show the picture twice enlarged: the page in a window of this size,
@@ -70,33 +67,28 @@ def cpu_shares(groups, seconds):
 
 
 def frame_rates(counters, seconds):
+    """Frames per second of each game over the same `seconds`; each counter
+    gives (seconds on its own clock, frames so far)."""
     before = [count() for count in counters]
-    start = time.monotonic()
     time.sleep(seconds)
-    elapsed = time.monotonic() - start
-    return [(count() - b) / elapsed for count, b in zip(counters, before)]
+    after = [count() for count in counters]
+    return [(f1 - f0) / (t1 - t0) for (t0, f0), (t1, f1) in zip(before, after)]
 
 
 class Desktop:
-    """The desktop game in Xvfb, its frames counted by the preloaded counter."""
+    """The desktop game (pelk_cadence) in Xvfb; its frames are the ones its
+    desktop layer reports flipped, as the page counts the frames it ends."""
 
     def __init__(self, args):
-        self.counter = tempfile.NamedTemporaryFile(prefix="pelk-frames-")
-        self.counter.write(bytes(8))
-        self.counter.flush()
-        self.session = x11_test.Session(SimpleNamespace(game=args.game,
-                                                        workdir=tempfile.mkdtemp(prefix="pelk-bench-")))
-        x11_test.DESK_W, x11_test.DESK_H = SCREEN_W, SCREEN_H
+        self.session = Session(args.game, tempfile.mkdtemp(prefix="pelk-bench-"), screen=(SCREEN_W, SCREEN_H))
         self.session.start_xvfb()
-        # Only the game gets the counter.
-        os.environ["PELK_FRAME_COUNTER"] = self.counter.name
-        os.environ["LD_PRELOAD"] = args.counter
-        self.session.start_game("bench")
-        del os.environ["LD_PRELOAD"]
+        self.session.launch("bench", pipe=True)
+        self.report = FrameReport(self.session.game_output)
 
     def frames(self):
-        with open(self.counter.name, "rb") as f:
-            return int.from_bytes(f.read(8), sys.byteorder)
+        # The report's own time: its lines come every 100 ms.
+        ms, flipped, _ = self.report.latest
+        return ms / 1000.0, flipped
 
     def pids(self):
         return [self.session.game.pid, self.session.xvfb.pid]
@@ -121,7 +113,7 @@ class Web:
         self.first = self.page.wait_first_frame()
 
     def frames(self):
-        return self.page.frames()
+        return time.monotonic(), self.page.frames()
 
     def pids(self):
         return process_tree(self.browser.process.pid)
@@ -165,13 +157,11 @@ def run(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--game", required=True, help="the desktop game")
-    parser.add_argument("--counter", required=True, help="the frame counter library")
+    parser.add_argument("--game", required=True, help="the desktop game as pelk_cadence, which reports its frames")
     parser.add_argument("--web", required=True, help="the web build folder")
     parser.add_argument("--seconds", type=float, default=10.0, help="idle menu measured this long")
     parser.add_argument("--play-seconds", type=float, default=5.0, help="play measured this long")
     args = parser.parse_args()
-    args.counter = os.path.abspath(args.counter)
 
     (d_fps, w_fps), (d_cpu, w_cpu), first = run(args)
     with open(os.path.join(args.web, "pelk.wasm"), "rb") as f:

@@ -12,7 +12,10 @@
 //   countdown and every frame wait resume where they were;
 // - a frame wait costs one yield to the browser, not one per millisecond:
 //   SDL_Delay moves the game's clock on at once, and the next frame's first
-//   poll sleeps until the page's clock has caught up;
+//   poll sleeps until the page's clock has caught up. A frame that starts on
+//   time reads its clock as the time its wait ended, so that neither the
+//   browser waking it late nor its own drawing lengthens it: play keeps its
+//   10 ms frames as the desktop's do;
 // - the browser's canvas has no colour key, so a keyed picture has its key
 //   colour made transparent instead;
 // - the game draws off the page and redraws the whole screen every frame; a
@@ -55,7 +58,11 @@ EM_JS(void, page_key_out, (SDL_Surface* surface, uint32_t key), { pelkMachine.ke
 
 namespace {
 
-constexpr uint32_t MAX_LEAD_MS = 100;  // a wait that runs ahead this far sleeps at once
+constexpr int32_t MAX_LEAD_MS = 100;  // a wait that runs ahead this far sleeps at once
+// A frame that starts at most this long after its wait's end is on time.
+// Later, the clock jumps to the page's: time a slow machine lost is not made
+// up with frames in a rush.
+constexpr uint32_t ON_TIME_MS = 5;
 constexpr int QUEUE_SIZE = 32;
 constexpr int STICK_AXES = 2;
 constexpr int PAD_BITS = 32;
@@ -240,14 +247,14 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
 Uint32 __wrap_SDL_GetTicks(void)
 {
     const Uint32 now = page_ticks();
-    return clock_lead > now ? clock_lead : now;
+    return clock_lead != 0 && clock_lead + ON_TIME_MS >= now ? clock_lead : now;
 }
 
 void __wrap_SDL_Delay(Uint32 ms)
 {
     clock_lead = __wrap_SDL_GetTicks() + ms;
     // A wait that the next poll would not end (a loop that never polls) sleeps here.
-    if (clock_lead - page_ticks() > MAX_LEAD_MS) {
+    if (static_cast<int32_t>(clock_lead - page_ticks()) > MAX_LEAD_MS) {
         page_wait_until(clock_lead);
     }
 }

@@ -28,6 +28,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import web_page  # noqa: E402
+from ppm import read_ppm, write_ppm  # noqa: E402
 
 SKIP = 77
 W, H = web_page.W, web_page.H
@@ -43,15 +44,6 @@ DESKTOP = (800, 600)
 
 class Failure(Exception):
     pass
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    parts = data.split(b"\n", 3)
-    w, h = (int(v) for v in parts[1].split())
-    rgb = parts[3]
-    return w, h, [rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2] for i in range(0, len(rgb), 3)]
 
 
 def cut_to_16(v):
@@ -104,7 +96,7 @@ class Expected:
                 self.files.append(words[i])
                 i += 1
         self.name = self.files[0]
-        self.frames = [read_ppm(os.path.join(frames_dir, f))[2] for f in self.files]
+        self.frames = [read_ppm(os.path.join(frames_dir, f), (W, H))[2] for f in self.files]
         skip = bytearray(W * H)
         for x0, y0, w, h in masks:
             for y in range(y0, y0 + h):
@@ -116,7 +108,7 @@ class Expected:
         self.backgrounds = None
         if self.level is not None:
             _, _, back = read_ppm(os.path.join(frames_dir, f"back_{self.level}.ppm"))
-            self.backgrounds = [back[k * CELL * CELL:(k + 1) * CELL * CELL] for k in range(4)]
+            self.backgrounds = [back[k * CELL * CELL:(k + 1) * CELL * CELL].tolist() for k in range(4)]
 
     def holes_match(self, shown):
         if not self.holes:
@@ -284,9 +276,7 @@ class Run:
     def fail_with(self, canvas, expected, step):
         self.last_canvas = canvas
         path = os.path.join(self.args.workdir, f"failed-{self.method.name}-{expected.name}")
-        with open(path, "wb") as f:
-            f.write(b"P6\n%d %d\n255\n" % (W, H))
-            f.write(bytes(b for v in canvas for b in (v >> 16, v >> 8 & 255, v & 255)))
+        write_ppm(path, W, H, canvas)
         raise Failure(f"{self.method.name}, step {step}: the page showed no {expected.name} (canvas: {path})")
 
     def hide(self, then):
@@ -452,7 +442,7 @@ def main():
     env = dict(os.environ, SDL_VIDEODRIVER="dummy")
     subprocess.run([args.frames, frames_dir], env=env, check=True)
     path, time_rect = load_path(frames_dir)
-    digits = [read_ppm(os.path.join(frames_dir, f"digits_{value:02d}.ppm"))[2] for value in range(100)]
+    digits = [read_ppm(os.path.join(frames_dir, f"digits_{value:02d}.ppm"))[2].tolist() for value in range(100)]
 
     with open(wasm, "rb") as f:
         packed = len(gzip.compress(f.read(), 9))

@@ -17,29 +17,13 @@ import argparse
 import os
 import sys
 import tempfile
-import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from x11_test import Session, Failure  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from x11_session import Failure, FrameReport, Session  # noqa: E402
 
 SETTLE = 1.0  # seconds on a page before measuring
 MENU_FRAME_MS = 45  # frames longer than this are the menus' 60 ms ones, even when slowed
-
-
-class Counts:
-    """The game's report lines "ms flipped shown", the latest kept."""
-
-    def __init__(self, stream):
-        self.latest = (0, 0, 0)
-        self.thread = threading.Thread(target=self.read, args=(stream,), daemon=True)
-        self.thread.start()
-
-    def read(self, stream):
-        for line in stream:
-            parts = line.split()
-            if len(parts) == 3:
-                self.latest = tuple(int(v) for v in parts)
 
 
 def cpu_ns(pid):
@@ -87,7 +71,7 @@ def press_until(session, counts, test, what):
 def run(session, label, scale, seconds, rows):
     s = session
     win = s.launch(label.replace(" ", "_"), pipe=True)
-    counts = Counts(s.game_output)
+    counts = FrameReport(s.game_output)
     try:
         if scale == 2:
             s.run("xdotool", "windowsize", win[0], "640", "480")
