@@ -25,6 +25,9 @@ set(CMAKE_C_COMPILER ${PELK_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${PELK_TRIPLET}-g++)
 set(CMAKE_ASM_COMPILER ${PELK_TRIPLET}-gcc)
 set(CMAKE_LIBRARY_ARCHITECTURE ${PELK_TRIPLET})
+# GCC's note that ARM's passing of some arguments changed in GCC 7 concerns
+# mixing objects from old compilers, which never happens here.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 
 # Libraries, headers and CMake packages from the sysroot only; programs
 # (pkg-config, python3, xvfb) from the host.
