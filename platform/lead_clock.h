@@ -3,7 +3,7 @@
 // SDL_Delay(1) until its frame time has passed; here each of those waits
 // moves the game's clock (the lead) on at once, and the machine sleeps once,
 // at the next frame's first event poll, until its own clock has caught up.
-// Defined in common.cpp; the desktop machine uses it.
+// Defined in common.cpp; the desktop and web machines use it.
 #pragma once
 
 #include <cstdint>
