@@ -1,5 +1,6 @@
 // Pieces of the console layer that every machine shares.
 #include "gp2x.h"
+#include "lead_clock.h"
 
 uint32_t pad_fold_diagonal(uint32_t mask)
 {
@@ -38,4 +39,31 @@ uint32_t pad_latched()
 void pad_latch_clear()
 {
     latched = 0;
+}
+
+uint32_t lead_ticks(const LeadClock& clock)
+{
+    const uint32_t now = clock.now();
+    if (clock.leading && static_cast<int32_t>(now - clock.lead) <= ON_TIME_MS) {
+        return clock.lead;
+    }
+    return now;
+}
+
+void lead_delay(LeadClock& clock, uint32_t ms)
+{
+    clock.lead = lead_ticks(clock) + ms;
+    clock.leading = true;
+    if (static_cast<int32_t>(clock.lead - clock.now()) > MAX_LEAD_MS) {
+        clock.sleep_until(clock.lead);
+    }
+}
+
+bool lead_catch_up(const LeadClock& clock)
+{
+    if (!clock.leading || static_cast<int32_t>(clock.lead - clock.now()) <= 0) {
+        return false;
+    }
+    clock.sleep_until(clock.lead);
+    return true;
 }

@@ -8,8 +8,8 @@
 // - a key press or a gamepad event is handed to the game as the
 //   joystick-button-down event of the control it stands for;
 // - the game draws into a 320x240 picture of its own. A flip only marks it
-//   new; it is shown during the game's next wait, at most about 60 times a
-//   second as a display shows no more, and only the rows that changed. So
+//   new; it is shown as the game's next wait begins, at most about 60 times
+//   a second as a display shows no more, and only the rows that changed. So
 //   showing never lengthens a frame, whose time runs from the flip;
 // - our scaler enlarges the picture by the largest whole number that fits
 //   the window (which the user may resize) or the fullscreen, centred on
@@ -17,17 +17,20 @@
 //   SDL2, whose own way of showing costs about a whole frame, it goes
 //   straight into the layer's window through X11;
 // - the tick counter read before SDL starts gives the time of day, as the
-//   console's did; after that it counts milliseconds of our own clock, and
-//   SDL_Delay(ms) lasts until it has moved on by ms. A screen that waits by
-//   noting the counter and calling SDL_Delay(1) until its frame time has
-//   passed so ends its frame as the counter gets there, not up to a
-//   millisecond later, and its frames keep their length.
+//   console's did; after that it is the game's clock over our own
+//   millisecond clock (lead_clock.h). A screen waits by noting the counter
+//   and calling SDL_Delay(1) until its frame time has passed: each of those
+//   waits moves the game's clock on at once, and the next frame's first
+//   poll shows the pending picture and sleeps once until our clock has
+//   caught up, rather than waking every millisecond. A frame that starts on
+//   time counts from its wait's end, so frames keep their length.
 #include "desktop_input.h"
 #include "desktop_stats.h"
 #include "desktop_view.h"
 #include "desktop_window.h"
 #include "gfx.h"
 #include "gp2x.h"
+#include "lead_clock.h"
 #include "pictures.h"
 #include "sdl_contract.h"
 #include "sound_thread.h"
@@ -93,6 +96,48 @@ Uint32 ticks_now()
 void sleep_until_tick(Uint32 tick)
 {
     std::this_thread::sleep_until(tick_origin + std::chrono::milliseconds(tick));
+}
+
+void present();
+
+// The game's clock: its waits move it on at once, and the next frame's first
+// poll sleeps until ticks_now() has caught up.
+void wait_until_tick(Uint32 tick);
+LeadClock game_clock{ticks_now, wait_until_tick, 0, false};
+
+// Showing takes its time from the wait, not in addition to it. A frame is
+// shown as its wait begins, with the most of the wait ahead.
+void show_as_wait_begins()
+{
+    if (frame_pending && !waited_since_flip) {
+        waited_since_flip = true;
+        if (ticks_now() - last_present >= PRESENT_INTERVAL_MS) {
+            present();
+        }
+    }
+}
+
+// A frame that came too soon after the last one shown is shown within the
+// wait only if no newer frame has replaced it by the time the interval is over.
+void wait_until_tick(Uint32 tick)
+{
+    show_as_wait_begins();
+    if (frame_pending) {
+        const Uint32 late = std::max(last_present, flip_tick) + PRESENT_INTERVAL_MS;
+        if (static_cast<Sint32>(late - tick) < 0) {
+            sleep_until_tick(late);
+            present();
+        }
+    }
+    sleep_until_tick(tick);
+}
+
+// At every poll: the frame's wait, if the game's clock is ahead; a frame that
+// starts late still shows the picture it has pending.
+void wait_for_frame()
+{
+    show_as_wait_begins();
+    lead_catch_up(game_clock);
 }
 
 void set_icon_and_title()
@@ -300,6 +345,7 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
     if (event == nullptr) {
         return __real_SDL_PollEvent(event);
     }
+    wait_for_frame();
     while (__real_SDL_PollEvent(event)) {
         if (event->type == SDL_VIDEORESIZE) {
             window_resized(event->resize.w, event->resize.h);
@@ -331,29 +377,12 @@ Uint32 __wrap_SDL_GetTicks(void)
         return static_cast<Uint32>(static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
                                    static_cast<unsigned long long>(now.tv_usec) / 1000ULL);
     }
-    return ticks_now();
+    return lead_ticks(game_clock);
 }
 
 void __wrap_SDL_Delay(Uint32 ms)
 {
-    // Showing takes its time from the wait, not in addition to it. A frame is
-    // shown as its wait begins, with the most of the wait ahead; one that
-    // comes too soon after the last is shown only if no newer frame has
-    // replaced it by the time the interval is over.
-    const Uint32 start = ticks_now();
-    const Uint32 end = start + ms;
-    if (frame_pending) {
-        const bool wait_begins = !waited_since_flip;
-        waited_since_flip = true;
-        const Uint32 late = std::max(last_present, flip_tick) + PRESENT_INTERVAL_MS;
-        if (wait_begins && start - last_present >= PRESENT_INTERVAL_MS) {
-            present();
-        } else if (static_cast<Sint32>(late - end) < 0) {
-            sleep_until_tick(late);
-            present();
-        }
-    }
-    sleep_until_tick(end);
+    lead_delay(game_clock, ms);
 }
 
 SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)

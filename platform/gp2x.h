@@ -2,7 +2,8 @@
 // the held-button mask of the pad, and the sound thread's callback.
 // Exactly one machine implements them in a program: desktop.cpp in the
 // game, scripted.cpp in the tests, tools and benchmarks; common.cpp holds
-// what every machine shares (gp2x_init, the sound thread, the diagonal rule).
+// what every machine shares (gp2x_init, the sound thread, the diagonal rule,
+// the lead clock of lead_clock.h).
 // A machine also takes over some of the game's own SDL calls; sdl_calls.def
 // lists which, and why.
 #pragma once

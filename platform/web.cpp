@@ -25,6 +25,7 @@
 // The page's side of all this is platform/web/machine.js.
 #include "desktop_input.h"
 #include "gp2x.h"
+#include "lead_clock.h"
 #include "sdl_contract.h"
 
 #include <SDL.h>
@@ -58,11 +59,6 @@ EM_JS(void, page_key_out, (SDL_Surface* surface, uint32_t key), { pelkMachine.ke
 
 namespace {
 
-constexpr int32_t MAX_LEAD_MS = 100;  // a wait that runs ahead this far sleeps at once
-// A frame that starts at most this long after its wait's end is on time.
-// Later, the clock jumps to the page's: time a slow machine lost is not made
-// up with frames in a rush.
-constexpr uint32_t ON_TIME_MS = 5;
 constexpr int QUEUE_SIZE = 32;
 constexpr int STICK_AXES = 2;
 constexpr int PAD_BITS = 32;
@@ -80,7 +76,6 @@ constexpr struct {
     Uint8 hat;
 } GAMEPAD_DPAD[] = {{12, SDL_HAT_UP}, {13, SDL_HAT_DOWN}, {14, SDL_HAT_LEFT}, {15, SDL_HAT_RIGHT}};
 
-uint32_t clock_lead = 0;     // where the frame waits have moved the game's clock; 0 before any
 bool draining = false;       // a screen is draining the event queue of this frame
 SDL_Event queued[QUEUE_SIZE];  // presses from the gamepad and the touch pad for this frame
 int queued_count = 0;
@@ -115,6 +110,14 @@ Uint32 page_ticks()
 {
     return static_cast<Uint32>(page_clock());
 }
+
+void page_sleep_until(uint32_t tick)
+{
+    page_wait_until(tick);
+}
+
+// The game's clock: its waits move it on at once (lead_clock.h).
+LeadClock game_clock{page_ticks, page_sleep_until, 0, false};
 
 // Hands an event made here to the desktop's translation and queues what comes out.
 void offer(SDL_Event e)
@@ -195,9 +198,7 @@ void read_touch_presses()
 // are read rather than sent.
 void begin_frame()
 {
-    if (clock_lead > page_ticks()) {
-        page_wait_until(clock_lead);
-    }
+    lead_catch_up(game_clock);
     queued_count = 0;
     queued_next = 0;
     read_gamepad();
@@ -246,17 +247,13 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
 
 Uint32 __wrap_SDL_GetTicks(void)
 {
-    const Uint32 now = page_ticks();
-    return clock_lead != 0 && clock_lead + ON_TIME_MS >= now ? clock_lead : now;
+    return lead_ticks(game_clock);
 }
 
 void __wrap_SDL_Delay(Uint32 ms)
 {
-    clock_lead = __wrap_SDL_GetTicks() + ms;
     // A wait that the next poll would not end (a loop that never polls) sleeps here.
-    if (static_cast<int32_t>(clock_lead - page_ticks()) > MAX_LEAD_MS) {
-        page_wait_until(clock_lead);
-    }
+    lead_delay(game_clock, ms);
 }
 
 int __wrap_SDL_Flip(SDL_Surface* surface)
