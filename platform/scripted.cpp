@@ -57,6 +57,7 @@ void script_reset()
     standing_mask = 0;
     flip_hook = nullptr;
     fail_video = false;
+    deinit_calls = 0;
     deinit_returns = false;
     pad_reads = 0;
     SDL_Event drop;
