@@ -57,7 +57,7 @@ constexpr int MAX_PICTURE_PIXELS = 320 * 240;
 constexpr Uint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
 
 bool deinit_done = false;
-bool compat = false;             // SDL 1.2 is the compatibility layer over SDL2; set as SDL starts
+bool compat = false;             // the compatibility layer over SDL2, drawn into past it; set as SDL starts
 SDL_Surface* picture = nullptr;  // the game's screen: what it draws into
 SDL_Surface* output = nullptr;   // the real window or fullscreen
 SDL_Surface* icon = nullptr;     // kept until SDL_Quit, as SDL may read it late
@@ -218,6 +218,12 @@ SDL_Surface* open_compat(bool full)
 bool open_output(bool full)
 {
     SDL_Surface* out = compat ? open_compat(full) : open_classic(full);
+    if (out == nullptr && compat && output == nullptr) {
+        // No X11 window to draw into (a frame buffer, KMS, Wayland): the
+        // layer shows our enlarged picture itself, slower but anywhere.
+        compat = false;
+        out = open_classic(full);
+    }
     if (out == nullptr) {
         return false;
     }
