@@ -16,25 +16,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import web_page  # noqa: E402
-from x11_session import FrameReport, Session  # noqa: E402
+from x11_session import FrameReport, Session, cpu_seconds  # noqa: E402
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # Both show the picture twice enlarged: the page in a window of this size,
 # the desktop game on an X screen of this size, where its window opens at 2x.
 SCREEN_W, SCREEN_H = 800, 600
 PAGE_GAP = 1.5  # seconds for a page to come up before the next key
-
-
-def cpu_seconds(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        total += int(fields[11]) + int(fields[12])  # utime, stime
-    return total / CLOCK_TICKS
 
 
 def process_tree(root):

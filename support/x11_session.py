@@ -26,6 +26,24 @@ PAGE_TIMEOUT = 20.0  # seconds; a loaded machine with sanitizers is slow
 DISPLAY_ERRORS = ("No available video device", "Couldn't open X11 display")
 
 
+def cpu_seconds(pids):
+    """CPU time so far of every thread of the given processes, in seconds
+    (the scheduler's nanoseconds, finer than /proc's clock ticks)."""
+    total = 0
+    for pid in pids:
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass
+    return total / 1e9
+
+
 class Failure(Exception):
     pass
 

@@ -20,31 +20,19 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x11_session import Failure, FrameReport, Session  # noqa: E402
+from x11_session import Failure, FrameReport, Session, cpu_seconds  # noqa: E402
 
 SETTLE = 1.0  # seconds on a page before measuring
 MENU_FRAME_MS = 45  # frames longer than this are the menus' 60 ms ones, even when slowed
 
 
-def cpu_ns(pid):
-    """CPU time of every thread of the process so far, in nanoseconds."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total
-
-
 def measure(session, counts, seconds):
     pid = session.game.pid
     ms0, flips0, shows0 = counts.latest
-    cpu0 = cpu_ns(pid)
+    cpu0 = cpu_seconds([pid])
     t0 = time.monotonic()
     time.sleep(seconds)
-    cpu1 = cpu_ns(pid)
+    cpu1 = cpu_seconds([pid])
     t1 = time.monotonic()
     ms1, flips1, shows1 = counts.latest
     span = (ms1 - ms0) / 1000.0
@@ -53,7 +41,7 @@ def measure(session, counts, seconds):
         "fps": fps,
         "frame_ms": 1000.0 / fps if fps else 0.0,
         "shown": (shows1 - shows0) / span if span > 0 else 0.0,
-        "cpu": 100.0 * (cpu1 - cpu0) / ((t1 - t0) * 1e9),
+        "cpu": 100.0 * (cpu1 - cpu0) / (t1 - t0),
     }
 
 
