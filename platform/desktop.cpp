@@ -11,6 +11,10 @@
 //   new; it is shown as the game's next wait begins, at most about 60 times
 //   a second as a display shows no more, and only the rows that changed. So
 //   showing never lengthens a frame, whose time runs from the flip;
+// - the game redraws its whole screen every frame; its blits and fills are
+//   noted rather than done, and the flip draws only where they differ from
+//   the last frame's (desktop_redraw.h), so a standing picture costs next
+//   to nothing, and showing knows which rows to look at;
 // - our scaler enlarges the picture by the largest whole number that fits
 //   the window (which the user may resize) or the fullscreen, centred on
 //   black. The classic library shows it; on the compatibility layer over
@@ -25,6 +29,7 @@
 //   caught up, rather than waking every millisecond. A frame that starts on
 //   time counts from its wait's end, so frames keep their length.
 #include "desktop_input.h"
+#include "desktop_redraw.h"
 #include "desktop_stats.h"
 #include "desktop_view.h"
 #include "desktop_window.h"
@@ -54,6 +59,7 @@ namespace {
 constexpr int GAME_BPP = 16;
 constexpr int OUTPUT_BPP = 32;  // the scaler writes 32-bit pixels; SDL converts if the display differs
 constexpr int MAX_PICTURE_PIXELS = 320 * 240;
+constexpr int MAX_PICTURE_ROWS = 240;
 constexpr Uint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
 
 bool deinit_done = false;
@@ -64,6 +70,11 @@ SDL_Surface* icon = nullptr;     // kept until SDL_Quit, as SDL may read it late
 uint32_t palette[65536];         // RGB565 -> output pixel, rebuilt on every mode change
 uint16_t shown[MAX_PICTURE_PIXELS];  // the picture as last shown, rows packed
 bool shown_valid = false;        // false after a mode change or an expose: show it all
+bool row_drawn[MAX_PICTURE_ROWS];  // rows drawn since last shown: the rows that may have changed
+FrameOps frame_ops[2];           // the blits and fills of the frame being drawn and of the last one
+FrameOps* drawing = &frame_ops[0];
+FrameOps* last_drawn = &frame_ops[1];
+bool drawing_direct = false;     // this frame draws at once: a call that could not be noted came
 bool frame_pending = false;      // flipped since last shown
 bool waited_since_flip = false;  // a wait has begun since the last flip
 Uint32 flip_tick = 0;            // tick counter at the last flip
@@ -160,7 +171,7 @@ SDL_Surface* prepare_output(SDL_Surface* out)
     }
     placement = at;
     build_palette(palette, out->format);
-    SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    __real_SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
     return out;
 }
 
@@ -234,6 +245,48 @@ bool open_output(bool full)
     return true;
 }
 
+// The rest of this frame is drawn at once, the calls noted so far first: a
+// call came that drawing later would change (from the picture, into another
+// surface) or that does not fit. The next frame is drawn in full.
+void draw_directly()
+{
+    if (!drawing_direct) {
+        draw_ops(*drawing, picture, nullptr, __real_SDL_UpperBlit, __real_SDL_FillRect);
+        drawing->complete = false;
+        drawing_direct = true;
+    }
+}
+
+void forget_frames()
+{
+    drawing->count = 0;
+    drawing->complete = true;
+    last_drawn->count = 0;
+    last_drawn->complete = false;
+    drawing_direct = false;
+}
+
+// At the flip: the frame's calls, only where they differ from the last frame's.
+void draw_frame()
+{
+    SDL_Rect areas[MAX_DAMAGE];
+    int count = 1;
+    areas[0] = {0, 0, static_cast<Uint16>(picture->w), static_cast<Uint16>(picture->h)};
+    if (!drawing_direct) {
+        count = frame_damage(*last_drawn, *drawing, picture->w, picture->h, areas);
+        for (int i = 0; i < count; ++i) {
+            draw_ops(*drawing, picture, &areas[i], __real_SDL_UpperBlit, __real_SDL_FillRect);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        std::fill(row_drawn + areas[i].y, row_drawn + areas[i].y + areas[i].h, true);
+    }
+    std::swap(drawing, last_drawn);
+    drawing->count = 0;
+    drawing->complete = true;
+    drawing_direct = false;
+}
+
 // Shows the rows of the picture that changed since the last time.
 void present()
 {
@@ -242,7 +295,7 @@ void present()
         return;
     }
     Band bands[MAX_BANDS];
-    int count = changed_bands(shown, picture, bands);
+    int count = changed_bands(shown, picture, bands, row_drawn);
     if (!shown_valid) {
         bands[0] = {0, picture->h};
         count = 1;
@@ -407,13 +460,14 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     if (keys != nullptr && !input_set_key_map(keys)) {
         std::fprintf(stderr, "pelk: PELK_KEYS not understood, default keys kept\n");
     }
-    if (width * height > MAX_PICTURE_PIXELS) {
+    if (width * height > MAX_PICTURE_PIXELS || height > MAX_PICTURE_ROWS) {
         return nullptr;
     }
     picture = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, GAME_BPP, 0xF800, 0x07E0, 0x001F, 0);
     if (picture == nullptr) {
         return nullptr;
     }
+    forget_frames();
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);
     windowless = !driver_has_windows(driver);
@@ -434,6 +488,7 @@ int __wrap_SDL_Flip(SDL_Surface* surface)
     // A press the frame's screen did not read is not held in the next one's.
     pad_latch_clear();
     if (surface != nullptr && surface == picture) {
+        draw_frame();
         frame_pending = true;
         waited_since_flip = false;
         flip_tick = ticks_now();
@@ -443,10 +498,34 @@ int __wrap_SDL_Flip(SDL_Surface* surface)
     return __real_SDL_Flip(surface);
 }
 
+int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
+{
+    if (picture != nullptr && dst == picture && src != picture && src != nullptr && !drawing_direct &&
+        note_op(*drawing, blit_op(src, srcrect, dstrect))) {
+        return 0;
+    }
+    if (picture != nullptr) {
+        draw_directly();
+    }
+    return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
+}
+
+int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color)
+{
+    if (picture != nullptr && dst == picture && !drawing_direct && note_op(*drawing, fill_op(dstrect, color))) {
+        return 0;
+    }
+    if (picture != nullptr) {
+        draw_directly();
+    }
+    return __real_SDL_FillRect(dst, dstrect, color);
+}
+
 void __wrap_SDL_Quit(void)
 {
     SDL_FreeSurface(picture);
     picture = nullptr;
+    forget_frames();
     output = nullptr;
     frame_pending = false;
     shown_valid = false;

@@ -59,13 +59,19 @@ void build_palette(uint32_t* lut, const SDL_PixelFormat* out)
     }
 }
 
-int changed_bands(uint16_t* shown, const SDL_Surface* picture, Band* bands)
+int changed_bands(uint16_t* shown, const SDL_Surface* picture, Band* bands, bool* drawn)
 {
     // Up to this many unchanged rows between two changed ones join their bands.
     constexpr int JOIN_GAP = 8;
     const size_t row_bytes = static_cast<size_t>(picture->w) * sizeof(uint16_t);
     int count = 0;
     for (int y = 0; y < picture->h; ++y) {
+        if (drawn != nullptr) {
+            if (!drawn[y]) {
+                continue;
+            }
+            drawn[y] = false;
+        }
         const auto* row = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
         uint16_t* seen = shown + static_cast<size_t>(y) * picture->w;
         if (std::memcmp(seen, row, row_bytes) == 0) {

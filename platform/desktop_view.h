@@ -47,7 +47,9 @@ constexpr int MAX_BANDS = 8;
 // by row, copies the changed rows into `shown`, and lists them as at most
 // MAX_BANDS bands, top to bottom; rows a few apart share a band, as one
 // larger update costs less than several small ones. Returns the count.
-int changed_bands(uint16_t* shown, const SDL_Surface* picture, Band* bands);
+// With `drawn` (a flag per row), only the rows flagged are compared, and
+// their flags are cleared: the others are known to be as shown.
+int changed_bands(uint16_t* shown, const SDL_Surface* picture, Band* bands, bool* drawn = nullptr);
 
 // 8-bit channel of a 5- or 6-bit one, spreading the top bits into the low ones.
 uint8_t expand5(unsigned v);

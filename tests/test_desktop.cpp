@@ -1,6 +1,8 @@
 // The desktop machine's translation of keys and gamepad into the console's
-// controls, and its whole-number scaling of the picture.
+// controls, its drawing of only what changed, and its whole-number scaling
+// of the picture.
 #include "desktop_input.h"
+#include "desktop_redraw.h"
 #include "desktop_view.h"
 #include "gp2x.h"
 
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -409,4 +413,173 @@ TEST(DesktopView, OnlyChangedRowsAreShownInBandsAndRemembered)
     }
     SDL_FreeSurface(out);
     SDL_FreeSurface(pic);
+}
+
+namespace {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+Surface surface16(int w, int h)
+{
+    return Surface(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0));
+}
+
+bool same_pixels(const SDL_Surface* a, const SDL_Surface* b)
+{
+    for (int y = 0; y < a->h; ++y) {
+        if (std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                        static_cast<const uint8_t*>(b->pixels) + y * b->pitch, a->w * 2) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Frames drawn only where they differ from the last must come out exactly as
+// drawing every call of every frame does, over many frames of calls that
+// change a little each time: moved and resized blits, sources and colours
+// swapped, calls added and dropped, a colour key switched on and off, parts
+// off the picture, and frames that leave some pixels to the frame before.
+TEST(DesktopRedraw, DrawingOnlyTheDifferencesGivesWhatDrawingEverythingGives)
+{
+    constexpr int W = 48;
+    constexpr int H = 36;
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Surface sources[] = {surface16(16, 16), surface16(24, 8)};
+    for (Surface& s : sources) {
+        ASSERT_NE(s, nullptr);
+        auto* px = static_cast<uint16_t*>(s->pixels);
+        for (int i = 0; i < s->pitch / 2 * s->h; ++i) {
+            px[i] = static_cast<uint16_t>(pick(0, 3) == 0 ? 0xF81F : pick(0, 0xFFFF));
+        }
+    }
+    const Surface full = surface16(W, H);
+    const Surface partial = surface16(W, H);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(partial, nullptr);
+
+    auto random_op = [&]() {
+        if (pick(0, 4) == 0) {
+            SDL_Rect to{static_cast<Sint16>(pick(-8, W)), static_cast<Sint16>(pick(-8, H)),
+                        static_cast<Uint16>(pick(1, 30)), static_cast<Uint16>(pick(1, 30))};
+            return fill_op(pick(0, 5) == 0 ? nullptr : &to, static_cast<Uint32>(pick(0, 0xFFFF)));
+        }
+        SDL_Surface* src = sources[pick(0, 1)].get();
+        SDL_Rect from{static_cast<Sint16>(pick(-2, 8)), static_cast<Sint16>(pick(-2, 6)),
+                      static_cast<Uint16>(pick(1, 20)), static_cast<Uint16>(pick(1, 12))};
+        SDL_Rect to{static_cast<Sint16>(pick(-10, W)), static_cast<Sint16>(pick(-10, H)), 0, 0};
+        return blit_op(src, pick(0, 6) == 0 ? nullptr : &from, pick(0, 8) == 0 ? nullptr : &to);
+    };
+
+    static FrameOps frames[2];
+    FrameOps* before = &frames[0];
+    FrameOps* now = &frames[1];
+    before->count = 0;
+    before->complete = false;  // nothing drawn yet: the first frame is drawn whole
+    std::vector<DrawOp> calls;
+    for (int i = 0; i < 12; ++i) {
+        calls.push_back(random_op());
+    }
+    for (int frame = 0; frame < 400; ++frame) {
+        // A few changes to the calls, as from one frame to the next.
+        for (int change = pick(0, 3); change > 0; --change) {
+            switch (pick(0, 4)) {
+            case 0:
+                calls[pick(0, static_cast<int>(calls.size()) - 1)] = random_op();
+                break;
+            case 1:
+                calls.push_back(random_op());
+                break;
+            case 2:
+                if (calls.size() > 2) {
+                    calls.pop_back();
+                }
+                break;
+            case 3: {
+                DrawOp& op = calls[pick(0, static_cast<int>(calls.size()) - 1)];
+                op.to.x = static_cast<Sint16>(op.to.x + pick(-2, 2));
+                op.to.y = static_cast<Sint16>(op.to.y + pick(-2, 2));
+                break;
+            }
+            default: {
+                // A colour key on or off: only the calls noted from now on know.
+                SDL_Surface* src = sources[pick(0, 1)].get();
+                SDL_SetColorKey(src, (src->flags & SDL_SRCCOLORKEY) != 0 ? 0 : SDL_SRCCOLORKEY, 0xF81F);
+                for (DrawOp& op : calls) {
+                    if (op.src != nullptr) {
+                        SDL_Rect from = op.from;
+                        SDL_Rect to = op.to;
+                        op = blit_op(op.src, op.whole_from ? nullptr : &from, op.whole_to ? nullptr : &to);
+                    }
+                }
+            }
+            }
+        }
+        now->count = 0;
+        now->complete = true;
+        for (const DrawOp& op : calls) {
+            ASSERT_TRUE(note_op(*now, op));
+        }
+        draw_ops(*now, full.get(), nullptr, SDL_UpperBlit, SDL_FillRect);
+        SDL_Rect areas[MAX_DAMAGE];
+        const int count = frame_damage(*before, *now, W, H, areas);
+        ASSERT_LE(count, MAX_DAMAGE);
+        for (int i = 0; i < count; ++i) {
+            draw_ops(*now, partial.get(), &areas[i], SDL_UpperBlit, SDL_FillRect);
+        }
+        ASSERT_TRUE(same_pixels(full.get(), partial.get())) << "frame " << frame;
+        std::swap(before, now);
+    }
+}
+
+// What the flip redraws: nothing for a frame like the last, just the old and
+// new place of a moved piece, and everything after a frame that was not
+// noted in full.
+TEST(DesktopRedraw, OnlyTheAreasOfChangedCallsAreDrawnAgain)
+{
+    const Surface tile = surface16(16, 16);
+    ASSERT_NE(tile, nullptr);
+    static FrameOps before;
+    static FrameOps now;
+    const SDL_Rect from{0, 0, 16, 16};
+    auto frame = [&](FrameOps& f, Sint16 piece_x) {
+        f.count = 0;
+        f.complete = true;
+        note_op(f, fill_op(nullptr, 0));
+        for (Sint16 x = 0; x < 320; x += 16) {
+            const SDL_Rect to{x, 48, 0, 0};
+            note_op(f, blit_op(tile.get(), &from, &to));
+        }
+        const SDL_Rect at{piece_x, 100, 0, 0};
+        note_op(f, blit_op(tile.get(), &from, &at));
+    };
+    SDL_Rect areas[MAX_DAMAGE];
+
+    frame(before, 40);
+    frame(now, 40);
+    EXPECT_EQ(frame_damage(before, now, 320, 240, areas), 0);
+
+    frame(now, 80);
+    ASSERT_EQ(frame_damage(before, now, 320, 240, areas), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(areas[i].y, 100);
+        EXPECT_EQ(areas[i].w, 16);
+        EXPECT_EQ(areas[i].h, 16);
+        EXPECT_TRUE(areas[i].x == 40 || areas[i].x == 80) << areas[i].x;
+    }
+
+    // A frame too long to note is drawn at once; the one after it in full.
+    frame(before, 40);
+    while (note_op(before, fill_op(nullptr, 0))) {
+    }
+    EXPECT_FALSE(before.complete);
+    ASSERT_EQ(frame_damage(before, now, 320, 240, areas), 1);
+    EXPECT_EQ(areas[0].w, 320);
+    EXPECT_EQ(areas[0].h, 240);
 }
