@@ -99,14 +99,22 @@ uint32_t replay_pad(MoveReplay& replay, const char* moves)
 Typing typing_masks(const char* word, TypingWay way)
 {
     Typing typing{};
+    // Each change is a press of its own: a key is let go for a frame before
+    // it is pressed again.
+    auto press = [&typing](uint32_t mask) {
+        if (typing.count > 0 && typing.masks[typing.count - 1] == mask) {
+            typing.masks[typing.count++] = 0;
+        }
+        typing.masks[typing.count++] = mask;
+    };
     for (int i = 0; i < WORD_LETTERS; ++i) {
         if (i > 0) {
-            typing.masks[typing.count++] = PAD_RIGHT;
+            press(PAD_RIGHT);
         }
         const int steps = word[i] - 'A';
         const bool down = way == DOWN_ONLY || steps <= ALPHABET / 2;
         for (int k = 0; k < (down ? steps : ALPHABET - steps); ++k) {
-            typing.masks[typing.count++] = down ? PAD_DOWN : PAD_UP;
+            press(down ? PAD_DOWN : PAD_UP);
         }
     }
     return typing;

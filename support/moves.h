@@ -48,9 +48,10 @@ uint32_t replay_pad(MoveReplay& replay, const char* moves);
 enum TypingWay { SHORTER_WAY, DOWN_ONLY };
 
 // Pad masks that type a four-letter word on the password entry from "AAAA",
-// one change a frame, ending with the cursor on the last letter. A plain
-// record, as the random player types during play, where nothing may allocate.
-constexpr int TYPING_MAX = 4 * 25 + 3;  // Down only, four Zs
+// one change a press, a frame let go between two presses of one key, ending
+// with the cursor on the last letter. A plain record, as the random player
+// types during play, where nothing may allocate.
+constexpr int TYPING_MAX = 4 * (2 * 25 - 1) + 3 * 2;  // Down only, four Zs (or Right after Right)
 struct Typing {
     uint32_t masks[TYPING_MAX];
     int count;

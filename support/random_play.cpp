@@ -36,7 +36,7 @@ struct Step {
     int button;
     int frames;
 };
-constexpr int MAX_STEPS = 16;
+constexpr int MAX_STEPS = TYPING_MAX + 8;  // the typing of a password and the way to and from it
 
 struct Op {
     OpKind kind;

@@ -55,6 +55,19 @@ std::vector<uint32_t> repeat(uint32_t mask, int n)
     return std::vector<uint32_t>(static_cast<size_t>(n), mask);
 }
 
+// n presses of one key, let go for a frame between them.
+std::vector<uint32_t> taps(uint32_t mask, int n)
+{
+    std::vector<uint32_t> out;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            out.push_back(0);
+        }
+        out.push_back(mask);
+    }
+    return out;
+}
+
 std::vector<uint32_t> joined(std::vector<uint32_t> a, const std::vector<uint32_t>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -281,17 +294,21 @@ TEST(PasswordEntry, LetterAndCursorRules)
         int cursor;
     } cases[] = {
         {"up on A gives Z", {PAD_UP}, "ZAAA", 0},
-        {"down steps on", {PAD_DOWN, PAD_DOWN}, "CAAA", 0},
+        {"down steps on", taps(PAD_DOWN, 2), "CAAA", 0},
         {"down on Z gives A", {PAD_UP, PAD_DOWN}, "AAAA", 0},
         {"up on B gives A", {PAD_DOWN, PAD_UP}, "AAAA", 0},
         {"left at the first letter stays", {PAD_LEFT}, "AAAA", 0},
-        {"right stops at the last letter", repeat(PAD_RIGHT, 5), "AAAA", 3},
-        {"the letter under the cursor changes", {PAD_RIGHT, PAD_RIGHT, PAD_DOWN}, "AABA", 2},
-        {"left and right together move left", {PAD_RIGHT, PAD_RIGHT, PAD_LEFT | PAD_RIGHT}, "AAAA", 1},
+        {"right stops at the last letter", taps(PAD_RIGHT, 5), "AAAA", 3},
+        {"the letter under the cursor changes", {PAD_RIGHT, 0, PAD_RIGHT, PAD_DOWN}, "AABA", 2},
+        {"left and right together move left", {PAD_RIGHT, 0, PAD_RIGHT, PAD_LEFT | PAD_RIGHT}, "AAAA", 1},
         {"up with left only moves the cursor", {PAD_RIGHT, PAD_UP | PAD_LEFT}, "AAAA", 0},
         {"down with right only moves the cursor", {PAD_DOWN | PAD_RIGHT}, "AAAA", 1},
         {"up and down together step back", {PAD_UP | PAD_DOWN}, "ZAAA", 0},
-        {"one change per frame", repeat(PAD_DOWN, 25), "ZAAA", 0},
+        {"one change per press", taps(PAD_DOWN, 25), "ZAAA", 0},
+        // 60 ms frames: a press, then from 240 ms (past the 200 ms delay) once a frame.
+        {"a 180 ms hold changes once", repeat(PAD_DOWN, 3), "BAAA", 0},
+        {"a longer hold repeats after the delay", repeat(PAD_DOWN, 8), "FAAA", 0},
+        {"a held key that changes is a new press", {PAD_DOWN, PAD_DOWN, PAD_RIGHT, PAD_RIGHT}, "BAAA", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,6 +323,22 @@ TEST(PasswordEntry, LetterAndCursorRules)
         EXPECT_EQ(quit_pelk, 1);
         stop();
     }
+}
+
+// A second press that comes while the key still reads as held (a quick
+// double tap within one frame) is a press of its own.
+TEST(PasswordEntry, APressInsideAHeldStretchCounts)
+{
+    start();
+    script_hold(0, 1, PAD_DOWN);
+    script_press(0, BTN_DOWN);
+    script_press(1, BTN_DOWN);
+    Frames frames;
+    frames.emplace_back("CAAA", password_frame("CAAA", 0, 0));
+    frames.emplace_back("BAAA", password_frame("BAAA", 0, 0));
+    const auto seen = watch(enter_pw, frames, 3);
+    EXPECT_EQ(seen.back(), "CAAA");
+    stop();
 }
 
 TEST(PasswordEntry, ConfirmScansTheWholeTableAndShowsTheResultForOneSecond)

@@ -2,6 +2,7 @@
 
 #include "../base/display.h"
 #include "../base/field.h"
+#include "../game/engine.h"
 #include "../map_data.h"
 #include "../render/render.h"
 #include "game.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 const char greet_names[GREET_COUNT][GREET_SLOT] = {
 #include "greetings.inc"
@@ -231,6 +233,40 @@ void draw_password_entry(const char* entry, int cursor, int result)
     }
 }
 
+// The entry's key: the first of Left, Right, Up and Down that holds, as it acts.
+uint32_t password_key(uint32_t pad)
+{
+    for (const uint32_t key : {PAD_LEFT, PAD_RIGHT, PAD_UP, PAD_DOWN}) {
+        if (pad & key) {
+            return key;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t pw_key = 0;
+uint32_t pw_key_since = 0;
+uint32_t pw_pressed = 0;
+
+uint32_t password_repeat(uint32_t pad, uint32_t pressed, uint32_t ticks)
+{
+    const uint32_t key = password_key(pad | pressed);
+    if (key == 0) {
+        pw_key = 0;
+        return 0;
+    }
+    if (key != pw_key || (pressed & key) != 0) {
+        pw_key = key;
+        pw_key_since = ticks;
+        return key;
+    }
+    return ticks - pw_key_since >= REPEAT_DELAY_MS ? key : 0;
+}
+
+namespace {
+
 // At most one change per frame: Left, Right, Up, Down, first that holds.
 void edit_password(uint32_t pad, char* entry, int& cursor)
 {
@@ -256,10 +292,15 @@ void enter_pw()
     char entry[PW_LETTERS + 1] = "AAAA";
     int cursor = 0;
     int result = PW_NONE;
+    // A key held as the entry opens counts as a new press, as in play.
+    pw_key = 0;
     for (;;) {
+        pw_pressed = 0;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_JOYBUTTONDOWN && is_confirm(event.jbutton.button)) {
                 test_password(entry, result);
+            } else if (event.type == SDL_JOYBUTTONDOWN && event.jbutton.button < DIRECTION_BUTTONS) {
+                pw_pressed |= pad_fold_diagonal(1u << event.jbutton.button);
             } else if (event.type == SDL_QUIT) {
                 quit_pelk = 1;
             }
@@ -268,7 +309,7 @@ void enter_pw()
             return;
         }
         draw_password_entry(entry, cursor, result);
-        edit_password(gp2x_joystick_read(), entry, cursor);
+        edit_password(password_repeat(gp2x_joystick_read(), pw_pressed, SDL_GetTicks()), entry, cursor);
         SDL_Flip(screen);
         wait_since(SDL_GetTicks(), MENU_FRAME_MS);
         if (result != PW_NONE) {

@@ -1,15 +1,30 @@
 // The front-end screens. Defined in frontend.cpp.
 #pragma once
 
+#include <cstdint>
+
 constexpr int START_DELAY_MS = 5;    // start screen and credits sleep this after each flip
 constexpr int MENU_FRAME_MS = 60;    // title menu, difficulty choice, password entry
 constexpr int GREET_FRAME_MS = 45;   // greetings
 constexpr int PW_RESULT_MS = 1000;   // the password result stays this long
+constexpr int DIRECTION_BUTTONS = 8; // joystick buttons 0..7 are the pad's directions
 
 constexpr int GREET_COUNT = 233;     // greeted names
 constexpr int GREET_SLOT = 20;       // bytes per name, zero-padded
 constexpr int GREET_VISIBLE = 6;     // names on screen at once
 constexpr int GREET_LAST_TOP = GREET_COUNT - GREET_VISIBLE;  // lowest scroll position
+
+// The password entry's keys are pressed and held as the figure's directions
+// are: a press changes the entry once, and a key kept held changes it again
+// only REPEAT_DELAY_MS after its press, then once a frame. Owned by enter_pw.
+extern uint32_t pw_key;        // the key acted on while it is held (a PAD_ bit), or 0
+extern uint32_t pw_key_since;  // the tick of its press
+extern uint32_t pw_pressed;    // direction bits pressed in this frame's events
+
+// The key the entry acts on this frame, from the pad mask, the directions
+// pressed in the frame's events (a second press within a held stretch is a
+// press too) and the clock; 0 for none.
+uint32_t password_repeat(uint32_t pad, uint32_t pressed, uint32_t ticks);
 
 extern const char greet_names[GREET_COUNT][GREET_SLOT];  // the greetings list, shown in this order
 
