@@ -67,7 +67,7 @@ const Control CONTROLS[] = {
     {"EXIT", BTN_EXIT, 1u << BTN_EXIT},
 };
 
-enum StepKind { PRESS, REPEAT, PAGE, FIELD, DONE_PAGE, HIDE };
+enum StepKind { PRESS, REPEAT, LET_GO, PAGE, FIELD, DONE_PAGE, HIDE };
 
 struct Step {
     StepKind kind;
@@ -186,6 +186,11 @@ void on_flip(int frame)
             script_hold(frame + 1, frame + s.frames, s.control->mask);
             std::fprintf(path, "%s %s %d\n", s.kind == PRESS ? "press" : "repeat", s.control->name, s.frames);
             ready_frame = frame + s.frames + SETTLE_FRAMES;
+            ++next_step;
+            return;
+        case LET_GO:
+            // A frame with nothing held, between two presses of one key. The
+            // page's presses have such a frame between them anyway.
             ++next_step;
             return;
         case HIDE:
@@ -309,7 +314,11 @@ void type_word(const char* word)
     const Typing typing = typing_masks(word, SHORTER_WAY);
     for (int i = 0; i < typing.count; ++i) {
         const uint32_t mask = typing.masks[i];
-        press(mask == PAD_UP ? "UP" : mask == PAD_DOWN ? "DOWN" : "RIGHT", MENU_PRESS);
+        if (mask == 0) {
+            steps.push_back({LET_GO, nullptr, 0, 0});
+        } else {
+            press(mask == PAD_UP ? "UP" : mask == PAD_DOWN ? "DOWN" : "RIGHT", MENU_PRESS);
+        }
     }
     page();
 }
