@@ -4,7 +4,8 @@
 // layer shows, plus the field of level 1 (DIFFICULT) after each of the
 // moves the test makes.
 //   x11_frames OUTDIR
-// Writes OUTDIR/<page>.ppm for notice, logo, menu, easy, difficult, banner
+// Writes OUTDIR/<page>.ppm for notice, logo, menu, password (AAAA),
+// password_b (BAAA, after one press of Down), easy, difficult, banner
 // (level.txt lists those the screens drew), OUTDIR/field_<moves>.ppm for
 // every start of the moves LEVEL_MOVES ("start" for none), and
 // OUTDIR/level.txt with each field's figure and holes.
@@ -112,10 +113,30 @@ int main(int argc, char* argv[])
     start_screen();
     script_on_flip(nullptr);
 
+    // The password entry as it opens and after one press of Down; a confirm
+    // then refuses the word and the entry closes.
+    std::string pages = "notice logo";
+    const int entry = script_frame() + SETTLE_FRAMES;
+    const int stepped = entry + 1 + SETTLE_FRAMES;
+    script_on_flip([&](int frame) {
+        if (frame == entry) {
+            save_page("password");
+        } else if (frame == stepped) {
+            save_page("password_b");
+        }
+    });
+    script_press(entry + 1, BTN_DOWN);
+    script_hold(entry + 1, entry + 1, PAD_DOWN);
+    script_press(stepped + 1, BTN_START);
+    enter_pw();
+    script_on_flip(nullptr);
+    if (script_frame() > stepped) {
+        pages += " password password_b";
+    }
+
     // A new game as the main loop starts it: menu (START), then the
     // difficulty choice as it opens (EASY) and after Down (DIFFICULT), chosen.
     curr_map = 1;
-    std::string pages = "notice logo";
     if (page_of("menu", menu, false)) {
         pages += " menu";
     }

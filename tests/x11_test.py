@@ -14,8 +14,10 @@ largest whole multiple, centred on black; the notice, logo, title menu
 (START) and difficulty pages, a 150 ms Return on START showing the
 difficulty choice and Down, Return choosing DIFFICULT; on level 1, a 100 ms
 press of Up and a 150 ms press of Down move one cell each, a 20 ms tap of
-Left one cell, and a 400 ms hold more than one; a quit request and Escape in
-the title menu each end the program with status 0. A start at which SDL
+Left one cell, and a 400 ms hold more than one; on the password entry a
+150 ms press of Down changes the letter once and a 100 ms press of Up
+changes it back; a quit request and Escape in the title menu each end the
+program with status 0. A start at which SDL
 cannot open the display (the classic library, without a window manager,
 does so now and then) is reported and tried again.
 
@@ -197,6 +199,18 @@ def check(s, refs, level):
     s.wait_page("logo", refs["logo"])
     s.key("Return")
     s.wait_page("title menu", refs["menu"])
+    # PASSWORD; one letter a press, even one held for 150 ms.
+    s.key("Down")
+    s.key("Return")
+    s.wait_page("password entry", refs["password"])
+    s.hold("Down", 0.15)
+    s.wait_page("password entry with BAAA", refs["password_b"])
+    s.hold("Up", 0.1)
+    s.wait_page("password entry with AAAA again", refs["password"])
+    # A refused word goes back to the menu on PASSWORD; START again, then Escape.
+    s.key("Return")
+    s.key("Up")
+    s.wait_page("title menu", refs["menu"])
     s.key("Escape")
     ends_cleanly(s, "Escape in the title menu")
     print("Escape in the title menu: status 0")
@@ -218,7 +232,7 @@ def main():
     subprocess.run([args.frames, args.workdir], env=dict(os.environ, SDL_VIDEODRIVER="dummy"), check=True,
                    timeout=120)
     level = read_level(os.path.join(args.workdir, "level.txt"))
-    missing = {"notice", "logo", "menu", "easy", "difficult", "banner"} - set(level["pages"])
+    missing = {"notice", "logo", "menu", "password", "password_b", "easy", "difficult", "banner"} - set(level["pages"])
     if missing:
         print(f"FAIL: the game drew no {', '.join(sorted(missing))} page headless")
         return 1
