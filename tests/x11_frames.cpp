@@ -41,17 +41,24 @@ bool save_page(const std::string& name)
 // confirm for it comes one frame later.
 constexpr int SETTLE_FRAMES = 3;
 
+// Saves the page shown at each of the frames under its name, until cleared.
+void save_pages_at(const std::map<int, std::string>& shots)
+{
+    script_on_flip([shots](int frame) {
+        const auto at = shots.find(frame);
+        if (at != shots.end()) {
+            save_page(at->second);
+        }
+    });
+}
+
 // Runs one screen and confirms it with Start (pressed, or held for screens
 // that read the pad mask); saves the page as `name`. False when the screen
 // drew nothing.
 bool page_of(const std::string& name, void (*run)(), bool by_mask)
 {
     const int shot = script_frame() + SETTLE_FRAMES;
-    script_on_flip([&](int frame) {
-        if (frame == shot) {
-            save_page(name);
-        }
-    });
+    save_pages_at({{shot, name}});
     if (by_mask) {
         script_hold(shot + 1, shot + 1, PAD_START);
     } else {
@@ -101,13 +108,7 @@ int main(int argc, char* argv[])
     // The start screen's two pages, each left with Return.
     const int notice = script_frame() + SETTLE_FRAMES;
     const int logo = notice + 1 + SETTLE_FRAMES;
-    script_on_flip([&](int frame) {
-        if (frame == notice) {
-            save_page("notice");
-        } else if (frame == logo) {
-            save_page("logo");
-        }
-    });
+    save_pages_at({{notice, "notice"}, {logo, "logo"}});
     script_press(notice + 1, BTN_START);
     script_press(logo + 1, BTN_START);
     start_screen();
@@ -118,13 +119,7 @@ int main(int argc, char* argv[])
     std::string pages = "notice logo";
     const int entry = script_frame() + SETTLE_FRAMES;
     const int stepped = entry + 1 + SETTLE_FRAMES;
-    script_on_flip([&](int frame) {
-        if (frame == entry) {
-            save_page("password");
-        } else if (frame == stepped) {
-            save_page("password_b");
-        }
-    });
+    save_pages_at({{entry, "password"}, {stepped, "password_b"}});
     script_press(entry + 1, BTN_DOWN);
     script_hold(entry + 1, entry + 1, PAD_DOWN);
     script_press(stepped + 1, BTN_START);
@@ -142,13 +137,7 @@ int main(int argc, char* argv[])
     }
     const int easy = script_frame() + SETTLE_FRAMES;
     const int hard = easy + 1 + SETTLE_FRAMES;
-    script_on_flip([&](int frame) {
-        if (frame == easy) {
-            save_page("easy");
-        } else if (frame == hard) {
-            save_page("difficult");
-        }
-    });
+    save_pages_at({{easy, "easy"}, {hard, "difficult"}});
     script_hold(easy + 1, easy + 1, PAD_DOWN);
     script_hold(hard + 1, hard + 1, PAD_START);
     difficult();

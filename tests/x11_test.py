@@ -207,8 +207,10 @@ def check(s, refs, level):
     s.wait_page("password entry with BAAA", refs["password_b"])
     s.hold("Up", 0.1)
     s.wait_page("password entry with AAAA again", refs["password"])
-    # A refused word goes back to the menu on PASSWORD; START again, then Escape.
+    # A refused word goes back to the menu on PASSWORD after a second; Up,
+    # once the entry has taken the confirm, chooses START there; then Escape.
     s.key("Return")
+    time.sleep(0.4)
     s.key("Up")
     s.wait_page("title menu", refs["menu"])
     s.key("Escape")
