@@ -16,8 +16,8 @@
 namespace {
 
 constexpr int DIRS[4] = {MOVE_UP, MOVE_DOWN, MOVE_LEFT, MOVE_RIGHT};
-constexpr long ROUTE_STATES = 4000;    // search budget for one wrong move along the route
-constexpr long SKIP_STATES = 100000;   // search budget for clearing without a kind
+constexpr long ROUTE_STATES = 12000;   // search budget for one wrong move along the route
+constexpr long SKIP_STATES = 200000;   // search budget for clearing without a kind
 constexpr int CAREFUL_MOVE_SLACK = 200;  // beyond tiles x 4 moves a try counts as lost
 constexpr int CAREFUL_SEED = 7919;     // try t at level n uses seed n x CAREFUL_SEED + t
 
@@ -141,6 +141,7 @@ SkipVerdict skip_verdict(int level, Special special)
     }
     sim_start(level);
     take_out(special);
+    search_forget_proofs();
     if (hopeless()) {
         return KIND_NEEDED;
     }
@@ -160,11 +161,7 @@ void measure_route(int level, Measures& m)
     m.moves = static_cast<int>(moves.size());
     // Every state on the route can be cleared: the rest of the route does it.
     sim_start(level);
-    for (char letter : moves) {
-        search_note_win();
-        sim_move(dir_of_letter(letter));
-    }
-    sim_start(level);
+    search_note_route(moves);
     SimSnapshot here;
     for (char letter : moves) {
         const int route_dir = dir_of_letter(letter);
