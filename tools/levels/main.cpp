@@ -429,9 +429,10 @@ The searches are exact: they prune only states that cannot be cleared, keep
 every state they prove (lost or clearable, from which play frame on) for the
 rest of the level, and stop at a fixed budget of states in passes with fixed
 tie-breaks (the first follows the stored route where it can), so every run
-gives the same table. For
-the two halves of the catalogue the tool prints the rank correlation of
-the careful player's failures and of the decisions with the level number.
+gives the same table. The wrong moves along the route are searched from its
+end back to its start, and the undecided ones once more. For the two
+halves of the catalogue the tool prints the rank correlation of the careful
+player's failures and of the decisions with the level number.
 --markdown prints the table for docs/levels.md.
 )";
 
