@@ -12,12 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
 constexpr int DIRS[4] = {MOVE_UP, MOVE_DOWN, MOVE_LEFT, MOVE_RIGHT};
-constexpr long ROUTE_STATES = 4000;    // search budget for one wrong move along the route
-constexpr long SKIP_STATES = 100000;   // search budget for clearing without a kind
+constexpr long ROUTE_STATES = 12000;   // search budget for one wrong move along the route
+constexpr int ROUTE_PASSES = 2;        // passes over the wrong moves still undecided
+constexpr long SKIP_STATES = 200000;   // search budget for clearing without a kind
 constexpr int CAREFUL_MOVE_SLACK = 200;  // beyond tiles x 4 moves a try counts as lost
 constexpr int CAREFUL_SEED = 7919;     // try t at level n uses seed n x CAREFUL_SEED + t
 
@@ -141,6 +143,7 @@ SkipVerdict skip_verdict(int level, Special special)
     }
     sim_start(level);
     take_out(special);
+    search_forget_proofs();
     if (hopeless()) {
         return KIND_NEEDED;
     }
@@ -148,7 +151,18 @@ SkipVerdict skip_verdict(int level, Special special)
     return found.verdict == FOUND ? KIND_SKIPPABLE : found.verdict == DEAD ? KIND_NEEDED : KIND_UNDECIDED;
 }
 
+// A move off the stored route that only a search can sort.
+struct Alternative {
+    size_t step;  // route moves made before it
+    int dir;
+    SearchVerdict verdict;
+    int height;
+};
+
 // Walks the stored route and sorts every move a player could make instead.
+// The searches run from the end of the route back to its start, so that
+// what the late ones prove (on fewer tiles) is there for the early ones,
+// and then once more for those still undecided.
 void measure_route(int level, Measures& m)
 {
     const std::string moves = levels[level - 1].solution;
@@ -160,55 +174,68 @@ void measure_route(int level, Measures& m)
     m.moves = static_cast<int>(moves.size());
     // Every state on the route can be cleared: the rest of the route does it.
     sim_start(level);
-    for (char letter : moves) {
-        search_note_win();
-        sim_move(dir_of_letter(letter));
-    }
-    sim_start(level);
-    SimSnapshot here;
-    for (char letter : moves) {
-        const int route_dir = dir_of_letter(letter);
-        sim_save(here);
-        int options = 0;
-        int wins = 0;
-        int open = 0;
+    search_note_route(moves);
+    std::vector<SimSnapshot> route(moves.size());
+    std::vector<int> options(moves.size(), 0);
+    std::vector<int> wins(moves.size(), 0);
+    std::vector<Alternative> searched;
+    for (size_t step = 0; step < moves.size(); ++step) {
+        const int route_dir = dir_of_letter(moves[step]);
+        sim_save(route[step]);
         for (int dir : DIRS) {
             if (!lands_on_floor(dir)) {
                 continue;
             }
             const int outcome = sim_move(dir);
             if (outcome == OUTCOME_DONE || (outcome == OUTCOME_NONE && dir == route_dir)) {
-                ++options;
-                ++wins;
+                ++options[step];
+                ++wins[step];
             } else if (outcome == OUTCOME_NONE) {
-                ++options;
+                ++options[step];
                 if (hopeless()) {
                     ++m.visible_traps;
                 } else {
-                    const SearchResult found = search_exact(ROUTE_STATES);
-                    if (found.verdict == FOUND) {
-                        ++wins;
-                    } else if (found.verdict == DEAD) {
-                        ++m.deep_traps;
-                        m.deepest = std::max(m.deepest, found.height);
-                    } else {
-                        ++open;
-                        ++m.open_traps;
-                    }
+                    searched.push_back({step, dir, UNKNOWN, 0});
                 }
             }
-            sim_restore(here);
+            sim_restore(route[step]);
         }
-        if (options == 1) {
+        sim_move(route_dir);
+    }
+    for (int pass = 0; pass < ROUTE_PASSES; ++pass) {
+        for (auto alt = searched.rbegin(); alt != searched.rend(); ++alt) {
+            if (alt->verdict != UNKNOWN) {
+                continue;
+            }
+            sim_restore(route[alt->step]);
+            sim_move(alt->dir);
+            const SearchResult found = search_exact(ROUTE_STATES);
+            alt->verdict = found.verdict;
+            alt->height = found.height;
+        }
+    }
+    std::vector<int> open(moves.size(), 0);
+    for (const Alternative& alt : searched) {
+        if (alt.verdict == FOUND) {
+            ++wins[alt.step];
+        } else if (alt.verdict == DEAD) {
+            ++m.deep_traps;
+            m.deepest = std::max(m.deepest, alt.height);
+        } else {
+            ++open[alt.step];
+            ++m.open_traps;
+        }
+    }
+    for (size_t step = 0; step < moves.size(); ++step) {
+        if (options[step] == 1) {
             ++m.forced;
-        } else if (wins > 1) {
+        } else if (wins[step] > 1) {
             ++m.free;
-        } else if (open > 0) {
+        } else if (open[step] > 0) {
             ++m.open;
         } else {
             ++m.decisions;
         }
-        sim_move(route_dir);
     }
 }
 

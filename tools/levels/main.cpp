@@ -404,9 +404,13 @@ the engine's own step functions at the fastest pace. Columns:
     deep     the level is lost, but only a search shows it;
     open     the search ran out of budget (counted neither as trap nor win);
     deepest  the longest line of moves a player can still make after a
-             deep trap before the loss shows as above, or a tile (or every
-             permanent cell) lies beyond the moves that one-way tiles,
-             arrows and teleporters allow from where the figure stands.
+             deep trap before the loss shows as above or to the search's
+             own tests: the tiles left (and permanent floor to end on) do
+             not lie on one line of the moves that one-way tiles, arrows
+             and teleporters allow; a tile with one way in or out asks
+             more visits of its neighbour than that has left; or the
+             floor's cut tiles leave two pockets the line would have to
+             end in.
   careful    wins out of N seeded tries (--tries, default 200) of the careful
              player, who never makes a move after which the loss shows as
              above, prefers a move that ends on a crumbling tile, then the
@@ -421,10 +425,14 @@ the engine's own step functions at the fastest pace. Columns:
   s/move     seconds of countdown per move of the route.
   run s      seconds this level's analysis took.
 
-The searches are exact: they prune only states that cannot be cleared and
-stop at a fixed budget of states, so every run gives the same table. For
-the two halves of the catalogue the tool prints the rank correlation of
-the careful player's failures and of the decisions with the level number.
+The searches are exact: they prune only states that cannot be cleared, keep
+every state they prove (lost or clearable, from which play frame on) for the
+rest of the level, and stop at a fixed budget of states in passes with fixed
+tie-breaks (the first follows the stored route where it can), so every run
+gives the same table. The wrong moves along the route are searched from its
+end back to its start, and the undecided ones once more. For the two
+halves of the catalogue the tool prints the rank correlation of the careful
+player's failures and of the decisions with the level number.
 --markdown prints the table for docs/levels.md.
 )";
 

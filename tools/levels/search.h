@@ -11,8 +11,10 @@ struct SearchResult {
     std::string moves;  // when FOUND: the moves from the state searched
     long nodes = 0;
     int height = 0;     // when DEAD: the longest line of moves from the state before
-                        // the loss shows (hopeless(), or no tile left within the
-                        // moves one-way tiles, arrows and teleporters allow)
+                        // the loss shows (hopeless(), or the search's own tests:
+                        // the tiles cannot lie on one line of the moves one-way
+                        // tiles, arrows and teleporters allow, or the floor's cut
+                        // cells leave pockets apart that the line would have to end in)
 };
 
 // Searches from the current idle state for at most `seconds`. The state is
@@ -25,11 +27,18 @@ bool hopeless();
 
 // The exact search for the analysis: one deterministic pass of at most
 // `max_states` states (UNKNOWN beyond), which keeps what it proves, dead
-// states and clearable ones, until search_forget(). No moves are returned.
+// states and clearable ones, each with the play frames for which the proof
+// holds, until search_forget(). No moves are returned.
 SearchResult search_exact(long max_states);
 
-// Forgets every proven state; call it when another level or rule set is loaded.
+// Forgets every proven state and the stored route; call it when another
+// level is loaded.
 void search_forget();
 
-// Records the current state as clearable (a state on a stored solution).
-void search_note_win();
+// Forgets every proven state but keeps the stored route to order the moves
+// by; call it when the level's rules change (a special kind taken out).
+void search_forget_proofs();
+
+// Records every state along `moves` from the current one as clearable (a
+// stored solution); the state is left as it was found.
+void search_note_route(const std::string& moves);

@@ -1,0 +1,63 @@
+// The level tool's exact search on small fixture fields: its prunes must
+// never call a field that can be cleared lost, and must still see a loss.
+#include "harness.h"
+
+#include "../src/base/field.h"
+#include "../src/game/engine.h"
+#include "../src/map_data.h"
+#include "search.h"
+#include "sim.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr long FIXTURE_STATES = 10000;  // far more than any of these fields has
+
+// Loads a fixture field and stands the figure on its start, clock at the
+// first play frame, with nothing proven yet.
+void field(const char* const rows[], int count)
+{
+    reset_state();
+    LevelLayout layout{};
+    for (int i = 0; i < count; ++i) {
+        layout.rows[i] = rows[i];
+    }
+    layout.solution = "";
+    load_layout(&layout);
+    attempt_reset();
+    sim_frames = 0;
+    search_forget();
+}
+
+}  // namespace
+
+TEST(LevelSearch, PrunesKeepClearableFieldsAndSeeLostOnes)
+{
+    // 3 solid, 1 single, 2 double, 7 down arrow, 8 left arrow.
+    const struct {
+        const char* what;
+        const char* rows[4];
+        SearchVerdict verdict;
+    } cases[] = {
+        // Pushed down onto the double, then back onto it from the left arrow:
+        // its second visit comes from itself, so its one way on (the single
+        // below) needs only one arrival.
+        {"a double pushed back onto itself", {"S7", ".28", ".1", ".3"}, FOUND},
+        {"a dead end behind a single", {"S11"}, DEAD},
+        // Each single is the only way into the rest of the row; the pockets
+        // beyond them nest, and the innermost holds the solid to end on.
+        {"pockets in a row nest", {"S1113"}, FOUND},
+        {"pockets on both sides of the start", {"311S113"}, DEAD},
+    };
+    for (const auto& c : cases) {
+        int count = 0;
+        while (count < 4 && c.rows[count] != nullptr) {
+            ++count;
+        }
+        field(c.rows, count);
+        const int tiles = MapData.tiles_left;
+        EXPECT_EQ(search_exact(FIXTURE_STATES).verdict, c.verdict) << c.what;
+        EXPECT_EQ(MapData.tiles_left, tiles) << c.what << ": the search leaves the field as it found it";
+    }
+}
