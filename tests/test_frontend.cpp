@@ -313,10 +313,39 @@ TEST(PasswordEntry, LetterAndCursorRules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
+        // The entry opens with nothing held; the keys come from its second frame.
+        hold_each(1, c.masks.data(), c.masks.size());
+        const int n = static_cast<int>(c.masks.size()) + 1;
+        Frames frames;
+        frames.emplace_back("expected", password_frame(c.entry, c.cursor, 0));
+        // Drawing comes before the pad test, so frame n shows frames 0..n-1.
+        const auto seen = watch(enter_pw, frames, n + 1);
+        EXPECT_EQ(seen.back(), "expected");
+        EXPECT_EQ(quit_pelk, 1);
+        stop();
+    }
+}
+
+// A key the menu took (still held, or latched as a tap) is not a press of the
+// entry that opens: it changes nothing until the repeat delay has passed.
+TEST(PasswordEntry, AKeyHeldAsTheEntryOpensIsNotAPress)
+{
+    const struct {
+        const char* what;
+        std::vector<uint32_t> masks;
+        const char* entry;
+    } cases[] = {
+        {"held over the opening, let go", {PAD_DOWN, PAD_DOWN, 0}, "AAAA"},
+        {"held on past the delay", repeat(PAD_DOWN, 6), "CAAA"},
+        {"let go and pressed again", {PAD_DOWN, 0, PAD_DOWN}, "BAAA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
         hold_each(0, c.masks.data(), c.masks.size());
         const int n = static_cast<int>(c.masks.size());
         Frames frames;
-        frames.emplace_back("expected", password_frame(c.entry, c.cursor, 0));
+        frames.emplace_back("expected", password_frame(c.entry, 0, 0));
         // Drawing comes before the pad test, so frame n shows frames 0..n-1.
         const auto seen = watch(enter_pw, frames, n + 1);
         EXPECT_EQ(seen.back(), "expected");
@@ -369,8 +398,9 @@ TEST(PasswordEntry, ConfirmScansTheWholeTableAndShowsTheResultForOneSecond)
         start();
         curr_map = c.before;
         const Typing typing = typing_masks(c.entry, SHORTER_WAY);
-        const int n = typing.count;
-        hold_each(0, typing.masks, static_cast<size_t>(n));
+        // The entry opens with nothing held; typing starts in its second frame.
+        const int n = typing.count + 1;
+        hold_each(1, typing.masks, static_cast<size_t>(typing.count));
         script_press(n, BTN_START);
         if (c.confirms == 2) {
             script_press(n, BTN_CONFIRM);
@@ -402,13 +432,14 @@ TEST(PasswordEntry, ConfirmScansTheWholeTableAndShowsTheResultForOneSecond)
 TEST(PasswordEntry, FinalFrameShowsAChangeHeldWithTheConfirm)
 {
     start();
-    script_press(0, BTN_START);
-    script_hold(0, 0, PAD_DOWN);
+    script_press(1, BTN_START);
+    script_hold(1, 1, PAD_DOWN);
     Frames frames;
+    frames.emplace_back("AAAA", password_frame("AAAA", 0, 0));
     frames.emplace_back("AAAA wrong", password_frame("AAAA", 0, -1));
     frames.emplace_back("BAAA wrong", password_frame("BAAA", 0, -1));
     const auto seen = watch(enter_pw, frames, 100);
-    EXPECT_EQ(seen, (std::vector<std::string>{"AAAA wrong", "BAAA wrong"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"AAAA", "AAAA wrong", "BAAA wrong"}));
     stop();
 }
 

@@ -127,9 +127,10 @@ int main(int argc, char* argv[])
     shoot("04-password-accepted", 0,
           [] {
               curr_map = 1;
+              // Typed from the entry's second frame: a key held as it opens is not a press.
               const Typing typing = typing_masks(pw[4], SHORTER_WAY);
-              hold_each(0, typing.masks, static_cast<size_t>(typing.count));
-              script_press(typing.count, BTN_START);
+              hold_each(1, typing.masks, static_cast<size_t>(typing.count));
+              script_press(typing.count + 1, BTN_START);
           },
           enter_pw);
     shoot("05-password-wrong", 0, [] { script_press(2, BTN_START); }, enter_pw);

@@ -292,8 +292,10 @@ void enter_pw()
     char entry[PW_LETTERS + 1] = "AAAA";
     int cursor = 0;
     int result = PW_NONE;
-    // A key held as the entry opens counts as a new press, as in play.
-    pw_key = 0;
+    // A key still held (or latched) from the menu as the entry opens is not a
+    // press of its own: the menu took it. Held on, it repeats after the delay.
+    pw_key = password_key(gp2x_joystick_read());
+    pw_key_since = SDL_GetTicks();
     for (;;) {
         pw_pressed = 0;
         while (SDL_PollEvent(&event)) {

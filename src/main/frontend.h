@@ -16,7 +16,8 @@ constexpr int GREET_LAST_TOP = GREET_COUNT - GREET_VISIBLE;  // lowest scroll po
 
 // The password entry's keys are pressed and held as the figure's directions
 // are: a press changes the entry once, and a key kept held changes it again
-// only REPEAT_DELAY_MS after its press, then once a frame. Owned by enter_pw.
+// only REPEAT_DELAY_MS after its press, then once a frame; a key already
+// held as the entry opens is not a press. Owned by enter_pw.
 extern uint32_t pw_key;        // the key acted on while it is held (a PAD_ bit), or 0
 extern uint32_t pw_key_since;  // the tick of its press
 extern uint32_t pw_pressed;    // direction bits pressed in this frame's events
