@@ -50,6 +50,19 @@ std::vector<std::string> watch(void (*screen_fn)(), const Frames& frames, int qu
     return seen;
 }
 
+// Runs a screen (after start()) with the masks held one a frame from frame
+// `first`, asks to quit once they are read, and tells whether its last frame
+// showed `expected`. Drawing comes before the pad test, so frame n shows
+// the masks of frames 0..n-1.
+bool ends_showing(void (*screen_fn)(), Frame expected, const std::vector<uint32_t>& masks, int first = 0)
+{
+    hold_each(first, masks.data(), masks.size());
+    Frames frames;
+    frames.emplace_back("expected", std::move(expected));
+    const auto seen = watch(screen_fn, frames, first + static_cast<int>(masks.size()) + 1);
+    return !seen.empty() && seen.back() == "expected";
+}
+
 std::vector<uint32_t> repeat(uint32_t mask, int n)
 {
     return std::vector<uint32_t>(static_cast<size_t>(n), mask);
@@ -314,13 +327,7 @@ TEST(PasswordEntry, LetterAndCursorRules)
         SCOPED_TRACE(c.what);
         start();
         // The entry opens with nothing held; the keys come from its second frame.
-        hold_each(1, c.masks.data(), c.masks.size());
-        const int n = static_cast<int>(c.masks.size()) + 1;
-        Frames frames;
-        frames.emplace_back("expected", password_frame(c.entry, c.cursor, 0));
-        // Drawing comes before the pad test, so frame n shows frames 0..n-1.
-        const auto seen = watch(enter_pw, frames, n + 1);
-        EXPECT_EQ(seen.back(), "expected");
+        EXPECT_TRUE(ends_showing(enter_pw, password_frame(c.entry, c.cursor, 0), c.masks, 1));
         EXPECT_EQ(quit_pelk, 1);
         stop();
     }
@@ -342,13 +349,7 @@ TEST(PasswordEntry, AKeyHeldAsTheEntryOpensIsNotAPress)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        hold_each(0, c.masks.data(), c.masks.size());
-        const int n = static_cast<int>(c.masks.size());
-        Frames frames;
-        frames.emplace_back("expected", password_frame(c.entry, 0, 0));
-        // Drawing comes before the pad test, so frame n shows frames 0..n-1.
-        const auto seen = watch(enter_pw, frames, n + 1);
-        EXPECT_EQ(seen.back(), "expected");
+        EXPECT_TRUE(ends_showing(enter_pw, password_frame(c.entry, 0, 0), c.masks));
         EXPECT_EQ(quit_pelk, 1);
         stop();
     }
@@ -460,13 +461,8 @@ TEST(Greetings, ScrollStaysWithinTheList)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        hold_each(0, c.masks.data(), c.masks.size());
-        const int n = static_cast<int>(c.masks.size());
-        Frames frames;
-        frames.emplace_back("expected", greetings_frame(c.first));
-        const auto seen = watch(greetings, frames, n + 1);
-        EXPECT_EQ(seen.back(), "expected");
-        EXPECT_GE(script_clock(), static_cast<uint32_t>(n * GREET_FRAME_MS));
+        EXPECT_TRUE(ends_showing(greetings, greetings_frame(c.first), c.masks));
+        EXPECT_GE(script_clock(), static_cast<uint32_t>(c.masks.size() * GREET_FRAME_MS));
         stop();
     }
 }
