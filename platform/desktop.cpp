@@ -3,8 +3,8 @@
 //
 // The build links the game with --wrap for the calls sdl_calls.def gives the
 // desktop (SDL_Init, SDL_PollEvent, SDL_GetTicks, SDL_Delay, SDL_SetVideoMode,
-// SDL_Flip, SDL_Quit), so the game's own calls pass through here while SDL's
-// internal ones do not:
+// SDL_Flip, SDL_UpperBlit, SDL_FillRect, SDL_Quit), so the game's own calls
+// pass through here while SDL's internal ones do not:
 // - a key press or a gamepad event is handed to the game as the
 //   joystick-button-down event of the control it stands for;
 // - the game draws into a 320x240 picture of its own. A flip only marks it
