@@ -339,19 +339,32 @@ void count_traps(int level, double seconds)
                 trap_list.empty() ? "" : "; at move", trap_list.c_str());
 }
 
-int solve(const std::vector<int>& wanted, double seconds)
+// Searches each level for a clear; with a start of moves given, from where
+// those moves leave the figure, so a route can be drawn by hand up to a point.
+int solve(const std::vector<int>& wanted, double seconds, const std::string& after)
 {
     for (int level : wanted) {
         std::printf("level %d\n", level);
         sim_start(level);
+        size_t played = 0;
+        while (played < after.size() && sim_move(dir_of_letter(after[played])) == OUTCOME_NONE) {
+            ++played;
+        }
+        if (played < after.size()) {
+            std::printf("  the start of the route ends at move %zu\n", played + 1);
+            continue;
+        }
         const SearchResult found = search_clear(seconds);
         if (found.verdict == FOUND) {
-            std::printf("  found %zu moves: %s\n", found.moves.size(), found.moves.c_str());
+            std::printf("  found %zu moves: %s%s\n", after.size() + found.moves.size(), after.c_str(),
+                        found.moves.c_str());
         } else {
             std::printf("  %s after %ld states\n", found.verdict == DEAD ? "no way to clear" : "unknown: out of time",
                         found.nodes);
         }
-        count_traps(level, seconds);
+        if (after.empty()) {
+            count_traps(level, seconds);
+        }
         std::fflush(stdout);
     }
     return 0;
@@ -359,7 +372,7 @@ int solve(const std::vector<int>& wanted, double seconds)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N]\n"
+    std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N] [--after MOVES]\n"
                          "       pelk_levels analyse [LEVEL...] [--tries N] [--markdown] | analyse --help\n"
                          "       pelk_levels guide src/levels.inc\n");
     return 2;
@@ -489,15 +502,18 @@ int main(int argc, char** argv)
     if (command == "solve") {
         std::vector<int> wanted;
         double seconds = DEFAULT_SECONDS;
+        std::string after;
         for (int i = 2; i < argc; ++i) {
             if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
                 seconds = std::atof(argv[++i]);
+            } else if (std::strcmp(argv[i], "--after") == 0 && i + 1 < argc) {
+                after = argv[++i];
             } else if (!add_level(argv[i], wanted)) {
                 return usage();
             }
         }
         all_when_none(wanted);
-        return solve(wanted, seconds);
+        return solve(wanted, seconds, after);
     }
     return usage();
 }
