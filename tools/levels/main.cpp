@@ -351,7 +351,7 @@ int solve(const std::vector<int>& wanted, double seconds, const std::string& aft
             ++played;
         }
         if (played < after.size()) {
-            std::printf("  the start of the route ends at move %zu\n", played + 1);
+            std::printf("  move %zu of the given start is refused or ends the attempt\n", played + 1);
             continue;
         }
         const SearchResult found = search_clear(seconds);
