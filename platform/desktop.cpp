@@ -52,7 +52,7 @@ constexpr int GAME_BPP = 16;
 constexpr int OUTPUT_BPP = 32;  // the scaler writes 32-bit pixels; SDL converts if the display differs
 constexpr int MAX_PICTURE_PIXELS = 320 * 240;
 constexpr int MAX_PICTURE_ROWS = 240;
-constexpr Uint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
+constexpr Sint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
 
 bool deinit_done = false;
 bool compat = false;             // the compatibility layer over SDL2, drawn into past it; set as SDL starts
@@ -90,7 +90,7 @@ void show_as_wait_begins()
 {
     if (frame_pending && !waited_since_flip) {
         waited_since_flip = true;
-        if (ticks_now() - last_present >= PRESENT_INTERVAL_MS) {
+        if (static_cast<Sint32>(ticks_now() - last_present) >= PRESENT_INTERVAL_MS) {
             present();
         }
     }
@@ -102,7 +102,7 @@ bool frame_due(Uint32* tick)
     if (!frame_pending) {
         return false;
     }
-    *tick = std::max(last_present, flip_tick) + PRESENT_INTERVAL_MS;
+    *tick = later_tick(last_present, flip_tick) + PRESENT_INTERVAL_MS;
     return true;
 }
 

@@ -10,14 +10,39 @@
 
 #include <sys/time.h>
 
-#include <chrono>
 #include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point tick_origin;  // tick 0 of the counter once SDL runs; set at its first reading
+TimePoint steady_now()
+{
+    return std::chrono::steady_clock::now();
+}
+
+void steady_sleep_until(TimePoint when)
+{
+    std::this_thread::sleep_until(when);
+}
+
+}  // namespace
+
+const ClockSource STEADY_SOURCE{steady_now, steady_sleep_until};
+
+namespace {
+
+ClockSource source = STEADY_SOURCE;  // where the time comes from; a test may change it
+TimePoint tick_origin;               // tick 0 of the counter once SDL runs; set at its first reading
 bool tick_origin_set = false;
+
+// The time since tick 0, in whole ms; sets tick 0 at the first reading.
+std::chrono::milliseconds elapsed_ms(TimePoint now)
+{
+    if (!tick_origin_set) {
+        tick_origin = now;
+        tick_origin_set = true;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - tick_origin);
+}
 
 void wait_until_tick(Uint32 tick);
 LeadClock game_clock{ticks_now, wait_until_tick, 0, false};  // the game's clock; its waits move it on
@@ -46,17 +71,31 @@ void wait_until_tick(Uint32 tick)
 
 Uint32 ticks_now()
 {
-    const Clock::time_point now = Clock::now();
-    if (!tick_origin_set) {
-        tick_origin = now;
-        tick_origin_set = true;
-    }
-    return static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(now - tick_origin).count());
+    return static_cast<Uint32>(elapsed_ms(source.now()).count());
 }
 
+// The tick's time is found from the current tick and the signed way to it,
+// so a tick past the wrap lies ahead and one just gone lies behind.
 void sleep_until_tick(Uint32 tick)
 {
-    std::this_thread::sleep_until(tick_origin + std::chrono::milliseconds(tick));
+    const std::chrono::milliseconds elapsed = elapsed_ms(source.now());
+    const Sint32 ahead = static_cast<Sint32>(tick - static_cast<Uint32>(elapsed.count()));
+    if (ahead > 0) {
+        source.sleep_until(tick_origin + elapsed + std::chrono::milliseconds(ahead));
+    }
+}
+
+Uint32 later_tick(Uint32 a, Uint32 b)
+{
+    return static_cast<Sint32>(a - b) >= 0 ? a : b;
+}
+
+void clock_use_source(const ClockSource& from)
+{
+    source = from;
+    tick_origin_set = false;
+    game_clock.lead = 0;
+    game_clock.leading = false;
 }
 
 void clock_show_while_waiting(const WaitShowing& how)

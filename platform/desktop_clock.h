@@ -5,11 +5,32 @@
 
 #include <SDL.h>
 
-// Our millisecond clock: 0 at its first reading.
+#include <chrono>
+
+// Ticks are 32 bits and wrap after 49.7 days: they are compared and slept
+// towards only by their signed difference, never turned back into a time.
+
+// Where our clock reads the time and sleeps: the steady clock, or a test's.
+using TimePoint = std::chrono::steady_clock::time_point;
+struct ClockSource {
+    TimePoint (*now)();
+    void (*sleep_until)(TimePoint when);
+};
+extern const ClockSource STEADY_SOURCE;  // the desktop's own
+
+// Our clock from now on reads this source, with tick 0 at its next reading;
+// the game's clock starts again too.
+void clock_use_source(const ClockSource& source);
+
+// Our millisecond clock: 0 at its first reading, wrapping at 2^32.
 Uint32 ticks_now();
 
-// Returns once ticks_now() has reached tick.
+// Returns once ticks_now() has reached tick; at once for a tick already
+// passed (up to 2^31 ms back).
 void sleep_until_tick(Uint32 tick);
+
+// The later of two ticks, across the wrap.
+Uint32 later_tick(Uint32 a, Uint32 b);
 
 // What the view does while the game waits (desktop.cpp gives it once).
 struct WaitShowing {
