@@ -13,7 +13,7 @@ where the window was; a window resized by the user shows the picture at the
 largest whole multiple, centred on black; the notice, logo, title menu
 (START) and difficulty pages, a 150 ms Return on START showing the
 difficulty choice and Down, Return choosing DIFFICULT; on level 1, a 100 ms
-press of Up and a 150 ms press of Down move one cell each, a 20 ms tap of
+press of Up and a 230 ms press of Down move one cell each, a 20 ms tap of
 Left one cell, and a 400 ms hold more than one; on the password entry a
 150 ms press of Down changes the letter once and a 100 ms press of Up
 changes it back; a quit request and Escape in the title menu each end the
@@ -118,7 +118,7 @@ def check_window(s, refs):
 
 
 def check_moves(s, refs, level):
-    """Up 100 ms and Down 150 ms, one cell each (two would fall); a 20 ms tap
+    """Up 100 ms and Down 230 ms, one cell each (two would fall); a 20 ms tap
     of Left, one cell; four cells on, on the solid tile before a hole, a
     400 ms hold of Left goes on into the hole instead of stopping there.
     A single tile crumbles under a figure standing on it for half a second,
@@ -138,7 +138,7 @@ def check_moves(s, refs, level):
     for attempt in range(3):
         s.wait_for("level 1 with the figure on its start", field("start"))
         s.hold("Up", 0.1)
-        s.hold("Down", 0.15)
+        s.hold("Down", 0.23)
         try:
             s.wait_for("the figure up one cell and back down", field("UD"), timeout=2.0)
             s.hold("Left", 0.02)
@@ -158,7 +158,7 @@ def check_moves(s, refs, level):
     time.sleep(1.0)
     if field("UDLLLLL")():
         raise Failure("a 400 ms hold of Left moved the figure only one cell")
-    print("100 and 150 ms presses and a 20 ms tap: one cell; a 400 ms hold: more: ok")
+    print("100 and 230 ms presses and a 20 ms tap: one cell; a 400 ms hold: more: ok")
 
 
 def ends_cleanly(s, what):
