@@ -340,6 +340,14 @@ void window_resized(int w, int h)
     }
 }
 
+int wait_standing_still(SDL_Event* event)
+{
+    if (frame_pending) {
+        present();
+    }
+    return SDL_WaitEvent(event);
+}
+
 }  // namespace
 
 int __wrap_SDL_Init(Uint32 flags)
@@ -361,7 +369,12 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
         return __real_SDL_PollEvent(event);
     }
     wait_for_frame();
-    while (__real_SDL_PollEvent(event)) {
+    // Without focus, or minimised, the game stands still: the poll keeps
+    // the window shown and waits for the event that brings it back, or a quit.
+    while (clock_standing_still() ? wait_standing_still(event) : __real_SDL_PollEvent(event)) {
+        if (event->type == SDL_ACTIVEEVENT || event->type == SDL_QUIT) {
+            clock_window_event(*event);
+        }
         if (event->type == SDL_VIDEORESIZE) {
             window_resized(event->resize.w, event->resize.h);
         } else if (event->type == SDL_VIDEOEXPOSE) {
@@ -371,6 +384,9 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
         }
         switch (input_translate(event)) {
         case INPUT_PASS:
+            if (clock_standing_still()) {
+                break;  // a gamepad's press while the game stands still
+            }
             return 1;
         case INPUT_TOGGLE_FULLSCREEN:
             toggle_fullscreen();

@@ -16,12 +16,14 @@ difficulty choice and Down, Return choosing DIFFICULT; on level 1, a 100 ms
 press of Up and a 230 ms press of Down move one cell each, a 20 ms tap of
 Left one cell, and a 400 ms hold more than one; on the password entry a
 150 ms press of Down changes the letter once and a 100 ms press of Up
-changes it back; a quit request and Escape in the title menu each end the
+changes it back; with the keys given to another window the game and its
+countdown stand still, and go on when they come back; a quit request and
+Escape in the title menu each end the
 program with status 0. A start at which SDL
 cannot open the display (the classic library, without a window manager,
 does so now and then) is reported and tried again.
 
-Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo, xprop or xdpyinfo is missing.
+Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo, xprop, xdpyinfo or xmessage is missing.
 """
 import argparse
 import os
@@ -161,6 +163,43 @@ def check_moves(s, refs, level):
     print("100 and 230 ms presses and a 20 ms tap: one cell; a 400 ms hold: more: ok")
 
 
+def check_focus(s, refs, level):
+    """With the keys given to another window the game stands still: the same
+    picture two seconds apart, the countdown too; with them back it goes on."""
+    figure, holes = level["fields"]["start"]
+    ref = refs["field_start"]
+
+    def playing():
+        st = s.shown()
+        return st if st and st[3] and field_matches(st[3], ref, figure, holes) else None
+
+    s.wait_for("level 1 with the figure on its start", playing)
+    # In the screen's far corner, clear of the game's window.
+    other = subprocess.Popen(["xmessage", "-geometry", "-0-0", "elsewhere"], env=s.env(),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wid = s.wait_for("another window", lambda: s.run("xdotool", "search", "--onlyvisible", "--class",
+                                                          "Xmessage", check=False).split())[0]
+        s.run("xdotool", "windowfocus", "--sync", wid)
+        time.sleep(0.3)
+        away = playing()
+        time.sleep(2.0)
+        later = playing()
+        if not away or not later or away[3] != later[3]:
+            raise Failure("the game went on while another window had the keys")
+        s.run("xdotool", "windowfocus", "--sync", s.window()[0])
+        panel = W * FIELD_TOP
+
+        def counting():
+            st = playing()
+            return st if st and st[3][:panel] != away[3][:panel] else None
+        s.wait_for("the countdown going on with the keys back", counting, timeout=3.0)
+    finally:
+        other.kill()
+        other.wait()
+    print("another window with the keys: the game and its countdown stand still, then go on: ok")
+
+
 def ends_cleanly(s, what):
     try:
         status = s.game.wait(30)
@@ -187,6 +226,7 @@ def check(s, refs, level):
     s.key("Return")
     s.wait_page("level-start banner", refs["banner"])
     s.key("Return")
+    check_focus(s, refs, level)
     check_moves(s, refs, level)
 
     # A quit request (SIGTERM becomes SDL's quit event) ends the level and the program cleanly.
@@ -225,7 +265,7 @@ def main():
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--compat", help="folder of the compatibility layer's libSDL-1.2.so.0")
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xdpyinfo"):
+    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xdpyinfo", "xmessage"):
         if shutil.which(tool) is None:
             print(f"{tool} missing: skipped")
             return SKIP
