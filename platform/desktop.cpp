@@ -421,12 +421,8 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
         desk_h = info->current_h;
     }
     set_icon_and_title();
-    // A player's own keys (PELK_KEYS) are read once SDL knows the key names.
-    const char* keys = std::getenv("PELK_KEYS");
-    char why[160] = "";
-    if (keys != nullptr && !input_set_key_map(keys, why, sizeof why)) {
-        std::fprintf(stderr, "pelk: PELK_KEYS not understood at %s; default keys kept\n", why);
-    }
+    // A player's own keys and pad (PELK_KEYS, PELK_PAD) once SDL knows the key names.
+    input_start(SDL_NumJoysticks(), SDL_NumJoysticks() > 0 ? SDL_JoystickName(0) : nullptr);
     if (width * height > MAX_PICTURE_PIXELS || height > MAX_PICTURE_ROWS) {
         return nullptr;
     }
