@@ -30,9 +30,10 @@
 //   time counts from its wait's end, so frames keep their length.
 #include "desktop_input.h"
 #include "desktop_redraw.h"
+#include "desktop_sdl2.h"
 #include "desktop_stats.h"
 #include "desktop_view.h"
-#include "desktop_window.h"
+#include "desktop_x11.h"
 #include "gfx.h"
 #include "gp2x.h"
 #include "lead_clock.h"
