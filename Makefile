@@ -150,7 +150,7 @@ CROSS_BUILD = $(CROSS_DIR)/build
 HOST_ARCH = $(shell dpkg --print-architecture)
 PACKAGES_DIR := packages
 # make test's share of the emulated tests: the engine, the levels, whole runs.
-CROSS_SUBSET := '^(Arrows|Countdown|Crumbling|EndTests|Input|Moves|StandingTimer|Teleporters|MapData|levels_check|Attempt|WholeRun|Campaign|Determinism)([.]|$$)'
+CROSS_SUBSET := '^(Arrows|Countdown|Crumbling|EndTests|Input|Moves|StandingTimer|Teleporters|MapData|levels_check|Attempt|AttemptEnding|GameOverChoice|WholeRun|Campaign|Determinism)([.]|$$)'
 
 .PHONY: cross-setup cross-configure cross-build cross-test cross-test-subset package package-check
 
