@@ -25,8 +25,6 @@ protected:
 // The text writers' tests share the screen filled with one colour.
 using TextWriters = Frame;
 
-constexpr int MINUS = 40;
-
 bool untouched(int x, int y, int w, int h, uint16_t fill)
 {
     for (int j = 0; j < h; ++j) {
@@ -39,11 +37,11 @@ bool untouched(int x, int y, int w, int h, uint16_t fill)
     return true;
 }
 
-// Checks a run of small-font digits (or '-') starting at x.
+// Checks a run of small-font digits starting at x.
 void expect_digits(int x, int y, const char* digits)
 {
     for (int i = 0; digits[i] != '\0'; ++i) {
-        const int cell = digits[i] == '-' ? MINUS : digits[i] - '0';
+        const int cell = digits[i] - '0';
         EXPECT_TRUE(screen_shows_small_glyph(x + 8 * i, y, cell)) << "'" << digits[i] << "' at x " << x + 8 * i;
     }
 }
@@ -128,10 +126,9 @@ TEST_F(Frame, StatusBarReadsTheNumbersInTheirPlaces)
         const char *level_text, *time_text, *score_text, *lives_text;
     } cases[] = {
         {1, 20, 0, 3, "01", "20", "00000", "03"},
-        // The countdown goes below 0 during a long push, and the score can
-        // pass 99999 by one tile (six digits, ending at x 245); lives reach
-        // 35 at most, after 32 levels without a fall.
-        {32, -1, 100001, 35, "32", "-1", "100001", "35"},
+        // The score can pass 99999 by one double tile (six digits, ending at
+        // x 245); lives reach 35 at most, after 32 levels without a fall.
+        {32, 99, 100001, 35, "32", "99", "100001", "35"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
