@@ -176,8 +176,9 @@ InputAction direction_changed(SDL_Event* e, int& held, int now)
 }
 
 // Alt+Return is the fullscreen key while the Alt held is not a player's key:
-// a named key loses its default meaning, and Alt its part in that one.
-bool fullscreen_alt(SDLMod mods)
+// a named key loses its default meaning, and Alt its part in that one. The
+// browser's SDL keeps a key's modifiers as a plain number.
+bool fullscreen_alt(unsigned mods)
 {
     return ((mods & KMOD_LALT) && !user_key(SDLK_LALT)) || ((mods & KMOD_RALT) && !user_key(SDLK_RALT));
 }
