@@ -67,7 +67,7 @@ int __wrap_SDL_Init(Uint32 flags)
     drawing_start(drawing, nullptr, __real_SDL_UpperBlit, __real_SDL_FillRect);
     screen_starting();
     const StartCalls calls{__real_SDL_Init, __real_SDL_Quit, start_pause};
-    return start_sdl(flags, screen_compat() ? SDL2_DRIVERS : CLASSIC_DRIVERS, calls);
+    return start_sdl(flags, screen_compat() ? SDL2_DRIVERS : CLASSIC_DRIVERS, screen_compat(), calls);
 }
 
 // The game's picture is a 320x240 surface of its own, not the display: the

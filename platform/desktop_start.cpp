@@ -9,13 +9,34 @@
 #include <string>
 #include <thread>
 
-const char* const CLASSIC_DRIVERS[] = {"x11", "fbcon", nullptr};
-const char* const SDL2_DRIVERS[] = {"x11", "wayland", "kmsdrm", nullptr};
+const DisplayDriver CLASSIC_DRIVERS[] = {
+    {"x11", "X display"},
+    {"fbcon", "no frame buffer"},
+    {nullptr, nullptr},
+};
+const DisplayDriver SDL2_DRIVERS[] = {
+    {"x11", "X display"},
+    {"wayland", "no Wayland compositor"},
+    {"kmsdrm", "no KMS display"},
+    {nullptr, nullptr},
+};
 
 namespace {
 
 constexpr Uint32 X_RETRY_PAUSE_MS = 100;
-constexpr int MAX_ERROR_PARTS = 4;  // the classic library keeps 4 arguments of 127 bytes each
+constexpr size_t MAX_REASON_PART = 120;  // the classic library keeps 4 arguments of 127 bytes
+constexpr int MAX_REASON_PARTS = 4;
+
+bool is_x11(const DisplayDriver& d)
+{
+    return std::strcmp(d.name, "x11") == 0;
+}
+
+const char* x_display()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && display[0] != '\0' ? display : nullptr;
+}
 
 // Whether the X display DISPLAY names is there: a local one has its socket;
 // one on another machine is taken to be.
@@ -33,69 +54,71 @@ bool x_display_present(const char* display)
     return !number.empty() && stat(("/tmp/.X11-unix/X" + number).c_str(), &st) == 0;
 }
 
-// SDL_Init on one driver, named through SDL_VIDEODRIVER as SDL reads it
-// there; on failure, why, and SDL shut down again.
-bool try_driver(Uint32 flags, const char* driver, const StartCalls& calls, std::string* why)
+// SDL_Init on these drivers, named through SDL_VIDEODRIVER as SDL reads it
+// there; SDL shut down again when none opened.
+bool try_drivers(Uint32 flags, const std::string& names, const StartCalls& calls)
 {
-    setenv("SDL_VIDEODRIVER", driver, 1);
+    setenv("SDL_VIDEODRIVER", names.c_str(), 1);
     const bool started = calls.init(flags) == 0;
     unsetenv("SDL_VIDEODRIVER");
     if (!started) {
-        *why = SDL_GetError();
         calls.quit();
     }
     return started;
 }
 
+// What is missing of a driver that did not open, or was not tried.
+std::string missing(const DisplayDriver& d, bool tried_twice)
+{
+    if (!is_x11(d)) {
+        return d.missing;
+    }
+    if (x_display() == nullptr) {
+        return "DISPLAY is not set";
+    }
+    return std::string("X display ") + x_display() + (tried_twice ? " did not open, twice" : " did not open");
+}
+
 }  // namespace
 
-int start_sdl(Uint32 flags, const char* const* drivers, const StartCalls& calls)
+int start_sdl(Uint32 flags, const DisplayDriver* drivers, bool as_one_list, const StartCalls& calls)
 {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked != nullptr && asked[0] != '\0') {
         return calls.init(flags);
     }
-    std::string parts[MAX_ERROR_PARTS];
-    int count = 0;
-    auto note = [&](const std::string& part) {
-        if (count < MAX_ERROR_PARTS) {
-            parts[count++] = part.substr(0, 120);
+    std::string list;
+    bool x_twice = false;
+    for (const DisplayDriver* d = drivers; d->name != nullptr; ++d) {
+        if (is_x11(*d) && x_display() == nullptr) {
+            continue;  // SDL would only say it found no X display
         }
-    };
-    for (const char* const* d = drivers; *d != nullptr; ++d) {
-        const char* driver = *d;
-        std::string why;
-        if (std::strcmp(driver, "x11") == 0) {
-            const char* display = std::getenv("DISPLAY");
-            if (display == nullptr || display[0] == '\0') {
-                note("DISPLAY is not set; ");
-                continue;
-            }
-            if (try_driver(flags, driver, calls, &why)) {
-                return 0;
-            }
-            if (x_display_present(display)) {
-                // A display that is there can refuse a client for a moment.
-                calls.pause(X_RETRY_PAUSE_MS);
-                if (try_driver(flags, driver, calls, &why)) {
-                    return 0;
-                }
-                why += " (tried twice)";
-            }
-            note("X display " + std::string(display) + ": " + why + "; ");
+        if (as_one_list) {
+            list += (list.empty() ? "" : ",") + std::string(d->name);
             continue;
         }
-        if (try_driver(flags, driver, calls, &why)) {
+        if (try_drivers(flags, d->name, calls)) {
             return 0;
         }
-        note(std::string(driver) + ": " + why + "; ");
+        if (is_x11(*d) && x_display_present(x_display())) {
+            // A display that is there can refuse a client for a moment.
+            calls.pause(X_RETRY_PAUSE_MS);
+            if (try_drivers(flags, d->name, calls)) {
+                return 0;
+            }
+            x_twice = true;
+        }
     }
-    // The last part ends the reason.
-    if (count > 0 && parts[count - 1].size() >= 2 && parts[count - 1].compare(parts[count - 1].size() - 2, 2, "; ") == 0) {
-        parts[count - 1].erase(parts[count - 1].size() - 2);
+    if (!list.empty() && try_drivers(flags, list, calls)) {
+        return 0;
     }
-    SDL_SetError("no display to show the game on: %s%s%s%s", parts[0].c_str(), parts[1].c_str(), parts[2].c_str(),
-                 parts[3].c_str());
+    std::string parts[MAX_REASON_PARTS];
+    int count = 0;
+    for (const DisplayDriver* d = drivers; d->name != nullptr && count < MAX_REASON_PARTS; ++d) {
+        parts[count] = ((count > 0 ? ", " : "") + missing(*d, x_twice)).substr(0, MAX_REASON_PART);
+        ++count;
+    }
+    SDL_SetError("no display: %s%s%s%s", parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parts[3].c_str());
     return -1;
 }
 

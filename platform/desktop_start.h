@@ -11,9 +11,18 @@
 
 #include <SDL.h>
 
-// The drivers of real displays, in the order they are tried, ending with null.
-extern const char* const CLASSIC_DRIVERS[];  // the classic SDL 1.2
-extern const char* const SDL2_DRIVERS[];     // SDL2, below the compatibility layer
+// A driver of a real display: SDL's name for it, and what the player lacks
+// when it does not open.
+struct DisplayDriver {
+    const char* name;
+    const char* missing;
+};
+
+// The drivers tried, in order, ending with a null name. SDL2 takes them as
+// one list and tries them itself (the compatibility layer cannot start
+// again after a failed start); the classic library one by one.
+extern const DisplayDriver CLASSIC_DRIVERS[];
+extern const DisplayDriver SDL2_DRIVERS[];
 
 // What starting calls: SDL's own start and shut-down, and a pause before
 // an X display is tried again (a test gives its own).
@@ -24,9 +33,11 @@ struct StartCalls {
 };
 
 // SDL_Init(flags) on the driver SDL_VIDEODRIVER names, or else on the first
-// of `drivers` that opens; SDL_VIDEODRIVER is as it was afterwards. Returns
-// what SDL_Init returned; on failure SDL_GetError gives the reason.
-int start_sdl(Uint32 flags, const char* const* drivers, const StartCalls& calls);
+// of `drivers` that opens: as one list for SDL2, else one by one, an X
+// display that is there tried twice. SDL_VIDEODRIVER is as it was
+// afterwards. Returns what SDL_Init returned; on failure SDL_GetError says
+// which displays are missing.
+int start_sdl(Uint32 flags, const DisplayDriver* drivers, bool as_one_list, const StartCalls& calls);
 
 // A real pause, for start_sdl.
 void start_pause(Uint32 ms);
