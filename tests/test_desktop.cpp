@@ -2,7 +2,7 @@
 // controls, its drawing of only what changed, and its whole-number scaling
 // of the picture.
 #include "desktop_input.h"
-#include "desktop_redraw.h"
+#include "frame_record.h"
 #include "desktop_view.h"
 #include "gp2x.h"
 
