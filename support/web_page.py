@@ -41,6 +41,7 @@ SCRIPTED_GAMEPAD = """
                  axes: [0, 0, 0, 0]};
     window.pelkTestPad = pad;
     navigator.getGamepads = () => [pad, null, null, null];
+    window.dispatchEvent(new Event('gamepadconnected'));  // as the browser says at a pad's first use
 })()
 """
 
