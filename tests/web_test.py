@@ -417,8 +417,32 @@ def check_touch_layout(page):
         scale = picture[2] / W
         if scale != int(scale) or picture[3] != H * scale:
             raise Failure(f"in a {width}x{height} window the picture is {picture[2]}x{picture[3]}")
+    # In device pixels: sideways at 3 device pixels to the CSS pixel, 4x (1280 x 960) fits.
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=3,
+              mobile=True)
+    time.sleep(0.2)
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE[1], height=PHONE[0], deviceScaleFactor=3,
+              mobile=True)
+    time.sleep(0.2)
+    picture = page.rect_of("canvas")
+    if abs(picture[2] * 3 - 4 * W) > 1 or abs(picture[3] * 3 - 4 * H) > 1:
+        raise Failure(f"sideways at 3 device pixels a CSS pixel the picture is {picture[2]:.1f}x{picture[3]:.1f} "
+                      "CSS pixels, not 4x in device pixels")
     page.call("Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=1,
               mobile=True)
+    time.sleep(0.2)
+
+
+def check_pad_hides(page):
+    """A tap on the pad's own button hides it, and another shows it again."""
+    for shown in (False, True):
+        x, y, _, _ = page.centre_of("pad-toggle")
+        page.touch("touchStart", [(x, y, 1)])
+        page.touch("touchEnd", [])
+        time.sleep(0.1)
+        display = page.eval("getComputedStyle(document.getElementById('dpad')).display")
+        if (display != "none") != shown:
+            raise Failure(f"the pad's button left the pad {'hidden' if display == 'none' else 'shown'}")
 
 
 # --- the page around the game ------------------------------------------------
@@ -682,12 +706,15 @@ def main():
                 if page.eval("getComputedStyle(document.getElementById('dpad')).display") != "none":
                     raise Failure("the touch pad shows on a page that has seen no touch")
             if method_class is Touch:
+                check_help(page, HELP_WORDS["touch"])
                 check_touch_layout(page)
+                check_pad_hides(page)
             started = time.monotonic()
             shot = os.path.join(args.workdir, f"{method_class.name}.png")
             Run(args, page, method, path, digits, time_rect).play(hide=method_class is Keyboard, screenshot=shot)
             print(f"{method_class.name}: {len(path)} steps in {time.monotonic() - started:.1f} s")
-            check_help(page, HELP_WORDS[method_class.name])
+            # The touch run leaves the game by a key, which the line then names.
+            check_help(page, HELP_WORDS["keyboard" if method_class is Touch else method_class.name])
             if method_class is Keyboard:
                 check_play_again(page)
             page.close()
