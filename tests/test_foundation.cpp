@@ -191,3 +191,13 @@ TEST(WholeProgram, QuitOnTheLogoPageEndsThroughDeinit)
     EXPECT_EQ(screen, nullptr);  // freestuff ran before the hand-over
     EXPECT_EQ(script_deinit_calls(), 1);
 }
+
+TEST(FrameWait, LastsItsTimeAcrossTheClocksWrap)
+{
+    for (uint32_t start : {0u, 0xFFFFFFFFu - 59, 0xFFFFFFFFu - 30, 0xFFFFFFFFu}) {
+        script_reset();
+        script_set_clock(start);
+        wait_since(SDL_GetTicks(), 60);
+        EXPECT_EQ(script_clock() - start, 60u) << "from " << start;
+    }
+}

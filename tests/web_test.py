@@ -620,6 +620,39 @@ def check_manifest_and_offline(args, browser):
             server.close()
 
 
+TICK_WRAP = 1 << 32
+
+
+def check_clock_wrap(browser, server):
+    """The page's clock is a 32-bit tick, as SDL's is: started 2.5 s before it
+    wraps, the title menu keeps its pace across the wrap."""
+    page = web_page.Page(browser, "about:blank")
+    try:
+        page.call("Page.addScriptToEvaluateOnNewDocument",
+                  source=f"window.Module = {{pelkClockStart: {TICK_WRAP - 2500}}};")
+        page.call("Page.navigate", url=server.url("pelk.html"))
+        page.loaded_at = time.monotonic()
+        page.wait_first_frame()
+        for _ in range(2):  # the notice and logo pages
+            page.key("Return", True)
+            page.key("Return", False)
+            time.sleep(0.2)
+        rates = []
+        for _ in range(2):
+            frames, started = page.frames(), time.monotonic()
+            time.sleep(2.0)
+            rates.append((page.frames() - frames) / (time.monotonic() - started))
+        ticks = page.eval("pelkMachine.clock()")
+        if ticks > TICK_WRAP // 2:
+            raise Failure(f"the clock did not wrap: it reads {ticks}")
+        if not 0.7 < rates[0] / rates[1] < 1.4:
+            raise Failure(f"across the clock's wrap the menu showed {rates[0]:.1f} frames a second, "
+                          f"after it {rates[1]:.1f}")
+        print(f"clock wrap: {rates[0]:.1f} frames a second across it, {rates[1]:.1f} after", flush=True)
+    finally:
+        page.close()
+
+
 def check_fullscreen_button(page):
     for want in (True, False):
         page.click_element("fullscreen")
@@ -691,6 +724,7 @@ def main():
             check_failures(args, browser)
             check_embedded(args, browser, server)
             check_manifest_and_offline(args, browser)
+            check_clock_wrap(browser, server)
         runs = [(Keyboard, DESKTOP, False), (Touch, PHONE, True), (Gamepad, DESKTOP, False)]
         for method_class, (width, height), touch in runs:
             if args.only and method_class.name != args.only:
