@@ -150,7 +150,8 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def end_headers(self):
-        self.send_header("Cache-Control", "no-store")
+        if "Cache-Control" not in self.extra_headers:
+            self.send_header("Cache-Control", "no-store")
         for name, value in self.extra_headers.items():
             self.send_header(name, value)
         super().end_headers()
@@ -158,7 +159,8 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 class Server:
     """The build folder over HTTP on 127.0.0.1, on a port of the system's
-    choosing; `headers` go with every answer."""
+    choosing; `headers` go with every answer (Cache-Control among them
+    replaces the usual no-store)."""
 
     def __init__(self, folder, headers=None):
         handler_class = type("Handler", (_QuietHandler,), {"extra_headers": dict(headers or {})})
@@ -302,7 +304,10 @@ class Page:
         """Polls the JavaScript `expression` until it is true; returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.eval(expression)
+            try:
+                value = self.eval(expression)
+            except PageError:
+                value = None  # a page still loading may not hold what the expression reads
             if value:
                 return value
             if time.monotonic() > deadline:

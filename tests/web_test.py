@@ -515,6 +515,7 @@ def check_embedded(args, browser, server):
     with open(os.path.join(folder, "host.html"), "w") as f:
         f.write(HOST_PAGE % server.url("pelk.html"))
     host = web_page.Server(folder)  # another port: another origin
+    check_back_forward_cache(args, browser, host.url("host.html"))
     page = web_page.Page(browser, host.url("host.html"))
     try:
         page.call("Emulation.setFocusEmulationEnabled", enabled=True)
@@ -618,6 +619,34 @@ def check_manifest_and_offline(args, browser):
         page.close()
         if server:
             server.close()
+
+
+def check_back_forward_cache(args, browser, other):
+    """Gone to another page and back, the game comes back as it was, from
+    the browser's back-forward cache (which takes no page sent as no-store)."""
+    server = web_page.Server(args.web, {"Cache-Control": "no-cache"})
+    page = web_page.Page(browser, server.url("pelk.html"))
+    try:
+        page.wait_first_frame()
+        page.eval("window.pelkBefore = true")
+        page.call("Page.navigate", url=other)
+        page.wait_for("location.href === " + json.dumps(other))
+        history = page.call("Page.getNavigationHistory")
+        back = history["entries"][history["currentIndex"] - 1]["id"]
+        page.call("Page.navigateToHistoryEntry", entryId=back)
+        page.wait_for("location.href === " + json.dumps(server.url("pelk.html")))
+        if not page.eval("window.pelkBefore === true"):
+            reasons = [e["params"].get("notRestoredExplanations") for e in browser.events
+                       if e.get("method") == "Page.backForwardCacheNotUsed"]
+            raise Failure(f"back to the game, the page was loaded again, not restored: {reasons}")
+        frames = page.frames()
+        time.sleep(0.3)
+        if page.frames() <= frames:
+            raise Failure("restored from the back-forward cache, the game shows no frames")
+        print("back and forward: the game restored as it was", flush=True)
+    finally:
+        page.close()
+        server.close()
 
 
 TICK_WRAP = 1 << 32
