@@ -117,10 +117,9 @@ void poll_confirm(bool& confirmed)
     }
 }
 
+// By the signed time since t0, so a wait across the counter's wrap keeps its length.
 void wait_since(uint32_t t0, uint32_t ms)
 {
-    // By the ticks' difference: t0 + ms may wrap past 2^32, where a plain
-    // comparison would end every wait at once for the last ms before it.
     while (static_cast<int32_t>(SDL_GetTicks() - t0) < static_cast<int32_t>(ms)) {
         SDL_Delay(1);
     }
