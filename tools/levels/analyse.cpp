@@ -48,7 +48,7 @@ int exits_here()
 }
 
 // One try of the careful player: of the moves that neither fall nor leave
-// hopeless() true, it takes one onto a crumbling tile if it can, then the
+// visibly_lost() true, it takes one onto a crumbling tile if it can, then the
 // one whose cell has the fewest exits, and draws among equals.
 bool careful_try(int level, std::mt19937& rng)
 {
@@ -68,7 +68,7 @@ bool careful_try(int level, std::mt19937& rng)
             if (outcome == OUTCOME_DONE) {
                 return true;
             }
-            if (outcome == OUTCOME_NONE && !hopeless()) {
+            if (outcome == OUTCOME_NONE && !visibly_lost()) {
                 const int rank = (crumbling(Map[fig_row][fig_col].kind) ? 0 : 10) + exits_here();
                 if (best_count == 0 || rank < best_rank) {
                     best_count = 0;
@@ -192,7 +192,7 @@ void measure_route(int level, Measures& m)
                 ++wins[step];
             } else if (outcome == OUTCOME_NONE) {
                 ++options[step];
-                if (hopeless()) {
+                if (visibly_lost()) {
                     ++m.visible_traps;
                 } else {
                     searched.push_back({step, dir, UNKNOWN, 0});
