@@ -105,3 +105,24 @@ TEST(LevelPace, HeldRunsWaitForTheRepeatAndEachFreshPressForAReaction)
     EXPECT_GE(at_default.seconds, 2 * REACTION_MS / 1000.0);
     EXPECT_LE(at_default.seconds, 2 * (REACTION_MS + REPEAT_DELAY_MS) / 1000.0 + 7 * 0.06);
 }
+
+TEST(LevelPace, EveryStoredRouteLeavesAPlayerTimeToThink)
+{
+    // Level 16 is drawn cell by cell as given, and its countdown with it.
+    constexpr int GIVEN_LEVEL = 16;
+    constexpr double LEAST_SLACK = 1.5;
+    constexpr uint32_t SLOWER_REPEAT_MS = 350;  // a longer key repeat must not break it
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        if (level == GIVEN_LEVEL) {
+            continue;
+        }
+        for (uint32_t repeat_ms : {REPEAT_DELAY_MS, std::max(REPEAT_DELAY_MS, SLOWER_REPEAT_MS)}) {
+            reset_state();
+            const Pace pace = route_pace(level, levels[level - 1].solution, repeat_ms);
+            ASSERT_TRUE(pace.fault.empty()) << "level " << level << ": " << pace.fault;
+            init_maps(level);
+            EXPECT_GE((MapData.time - 1) / pace.seconds, LEAST_SLACK)
+                << "level " << level << " at a key repeat of " << repeat_ms << " ms: " << pace.seconds << " s";
+        }
+    }
+}
