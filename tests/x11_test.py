@@ -10,7 +10,8 @@ the window, titled "pelk" and carrying an icon, must show it enlarged by a
 whole number of at least 3 with every block of scale x scale pixels one
 colour. Also: fullscreen both ways with F11 and Alt+Return, centred and back
 where the window was; a window resized by the user shows the picture at the
-largest whole multiple, centred on black; the notice, logo, title menu
+largest whole multiple, centred on black, and one resized below the
+picture's size is made 1x again, the picture whole at any size after; the notice, logo, title menu
 (START) and difficulty pages, a 150 ms Return on START showing the
 difficulty choice and Down, Return choosing DIFFICULT; on level 1, a 100 ms
 press of Up and a 150 ms press of Down move one cell each, a 20 ms tap of
@@ -105,16 +106,20 @@ def check_window(s, refs):
         s.wait_for(f"the window back where it was by {keys[0]}", showing((w, h), refs["notice"], (x, y)))
         print(f"fullscreen with {keys[0]}, centred, and back in place: ok")
 
-    # The user makes the window smaller, and then larger again.
-    for size, want in (((700, 500), (2, 30, 10)), ((w, h), (scale, 0, 0))):
-        s.run("xdotool", "windowsize", s.window()[0], str(size[0]), str(size[1]))
-        st = s.wait_for(f"the picture in a {size[0]}x{size[1]} window", showing(size, refs["notice"]))
+    # The user makes the window smaller, then smaller than the picture, which
+    # is undone (no window manager here holds the window to its least
+    # size), and then larger again: the whole picture every time.
+    for asked, size, want in (((700, 500), (700, 500), (2, 30, 10)), ((100, 100), (W, H), (1, 0, 0)),
+                              ((1000, 700), (1000, 700), (2, 180, 110)), ((w, h), (w, h), (scale, 0, 0))):
+        s.run("xdotool", "windowsize", s.window()[0], str(asked[0]), str(asked[1]))
+        st = s.wait_for(f"the picture in a {size[0]}x{size[1]} window after {asked[0]}x{asked[1]}",
+                        showing(size, refs["notice"]))
         (_, wx, wy, ww, wh), got_scale, (px, py), _ = st
         if (got_scale, px - wx, py - wy) != want or \
                 not s.last_shot.black_around((wx, wy, ww, wh), px, py, W * got_scale, H * got_scale):
             raise Failure(f"in a {ww}x{wh} window the picture is at scale {got_scale}, "
                           f"{px - wx},{py - wy} from its corner, or its borders are not black")
-    print("resized window: largest whole scale, centred on black: ok")
+    print("resized window: largest whole scale, centred on black; below 1x undone: ok")
 
 
 def check_moves(s, refs, level):

@@ -1,11 +1,9 @@
-// Drawing only where a frame differs from the last: see desktop_redraw.h.
-#include "desktop_redraw.h"
+// The record of a frame's draw calls: see frame_record.h.
+#include "frame_record.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr Uint32 NO_KEY = 0xFFFFFFFFu;
 
 bool same_rect(const SDL_Rect& a, const SDL_Rect& b)
 {
@@ -120,7 +118,7 @@ DrawOp blit_op(SDL_Surface* src, const SDL_Rect* from, const SDL_Rect* to)
         // SDL takes a blit's size from its source; the target's size is not read.
         op.to = {to->x, to->y, 0, 0};
     }
-    op.value = (src->flags & SDL_SRCCOLORKEY) != 0 ? src->format->colorkey : NO_KEY;
+    op.value = blit_key(src);
     return op;
 }
 
