@@ -149,6 +149,10 @@ void shoot_levels()
         char name[16];
         std::snprintf(name, sizeof name, "level-%02d", level);
         shoot_play(name, level, 1, 0, FIRST_PLAY_FRAME);
+    }
+    // After all the pictures, so that theirs draw the same backgrounds as ever.
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        char name[16];
         std::snprintf(name, sizeof name, "route-%02d", level);
         shoot_route(name, level);
     }
