@@ -1,13 +1,14 @@
 # pelk: `make run` sets up, builds the game alone and starts it; `make test`
 # sets up, builds everything and runs every test, also under AddressSanitizer
-# and UBSan. The other targets build only the program they run.
+# and UBSan; `make check` builds and runs the quick headless tier only.
+# The other targets build only the program they run.
 BUILD := build
 ASAN_BUILD := build-asan
 WEB_BUILD := build-web
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELK_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
 
-.PHONY: all setup configure build game build-asan run test bench assets contact-sheet levels-dump levels-doc clean screenshots
+.PHONY: all setup configure build game build-asan run test check bench assets contact-sheet levels-dump levels-doc clean screenshots
 
 all: build
 
@@ -38,6 +39,12 @@ test: build build-asan web
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory package-check
 	@$(MAKE) --no-print-directory cross-test-subset CROSS_ARCH=armhf
+
+# The quick tier while working: the normal build and its unit tests
+# (headless, no X server, browser or network once set up). One tier alone:
+# cd build && ctest -L x11 (or web, package; cross and asan in their builds).
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L unit
 
 # Regenerates the pictures in assets/ (byte for byte the committed ones).
 assets: configure
@@ -143,7 +150,7 @@ CROSS_BUILD = $(CROSS_DIR)/build
 HOST_ARCH = $(shell dpkg --print-architecture)
 PACKAGES_DIR := packages
 # make test's share of the emulated tests: the engine, the levels, whole runs.
-CROSS_SUBSET := '^(Arrows|Countdown|Crumbling|EndTests|Input|Moves|StandingTimer|Teleporters|MapData|levels_check|Attempt|WholeRun|Campaign|Determinism)([.]|$$)'
+CROSS_SUBSET := '^(Arrows|Countdown|Crumbling|EndTests|Input|Moves|StandingTimer|Teleporters|MapData|levels_check|Attempt|AttemptEnding|GameOverChoice|WholeRun|Campaign|Determinism)([.]|$$)'
 
 .PHONY: cross-setup cross-configure cross-build cross-test cross-test-subset package package-check
 
@@ -194,9 +201,12 @@ WEB_PORT ?= 8000
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 .PHONY: web web-serve
 
-web:
+# The page's icons come from the desktop build's make_icon.
+web: configure
 	@sh tools/setup.sh web
-	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target make_icon >/dev/null
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF \
+		-DPELK_MAKE_ICON=$(CURDIR)/$(BUILD)/tools/make_icon >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target pelk_web >&2
 
 web-serve: web

@@ -20,36 +20,29 @@
 //   black. The classic library shows it; on the compatibility layer over
 //   SDL2, whose own way of showing costs about a whole frame, it goes
 //   straight into the layer's window through X11;
-// - the tick counter read before SDL starts gives the time of day, as the
-//   console's did; after that it is the game's clock over our own
-//   millisecond clock (lead_clock.h). A screen waits by noting the counter
-//   and calling SDL_Delay(1) until its frame time has passed: each of those
-//   waits moves the game's clock on at once, and the next frame's first
-//   poll shows the pending picture and sleeps once until our clock has
-//   caught up, rather than waking every millisecond. A frame that starts on
-//   time counts from its wait's end, so frames keep their length.
+// - the tick counter and the waits are the game's clock over our own
+//   millisecond clock (desktop_clock.h); the pending picture is shown as a
+//   wait begins.
+#include "desktop_clock.h"
 #include "desktop_input.h"
 #include "desktop_redraw.h"
+#include "desktop_sdl2.h"
 #include "desktop_stats.h"
 #include "desktop_view.h"
-#include "desktop_window.h"
+#include "desktop_x11.h"
 #include "gfx.h"
 #include "gp2x.h"
-#include "lead_clock.h"
 #include "pictures.h"
 #include "sdl_contract.h"
 #include "sound_thread.h"
 
 #include <SDL.h>
-#include <sys/time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 std::atomic<unsigned long> frames_flipped{0};
 std::atomic<unsigned long> frames_shown{0};
@@ -60,7 +53,7 @@ constexpr int GAME_BPP = 16;
 constexpr int OUTPUT_BPP = 32;  // the scaler writes 32-bit pixels; SDL converts if the display differs
 constexpr int MAX_PICTURE_PIXELS = 320 * 240;
 constexpr int MAX_PICTURE_ROWS = 240;
-constexpr Uint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
+constexpr Sint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
 
 bool deinit_done = false;
 bool compat = false;             // the compatibility layer over SDL2, drawn into past it; set as SDL starts
@@ -90,31 +83,7 @@ int window_x = 0;  // where the window's frame stood before fullscreen
 int window_y = 0;
 bool window_origin_known = false;
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point tick_origin;  // tick 0 of the counter once SDL runs; set at its first reading
-bool tick_origin_set = false;
-
-Uint32 ticks_now()
-{
-    const Clock::time_point now = Clock::now();
-    if (!tick_origin_set) {
-        tick_origin = now;
-        tick_origin_set = true;
-    }
-    return static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(now - tick_origin).count());
-}
-
-void sleep_until_tick(Uint32 tick)
-{
-    std::this_thread::sleep_until(tick_origin + std::chrono::milliseconds(tick));
-}
-
 void present();
-
-// The game's clock: its waits move it on at once, and the next frame's first
-// poll sleeps until ticks_now() has caught up.
-void wait_until_tick(Uint32 tick);
-LeadClock game_clock{ticks_now, wait_until_tick, 0, false};
 
 // Showing takes its time from the wait, not in addition to it. A frame is
 // shown as its wait begins, with the most of the wait ahead.
@@ -122,33 +91,20 @@ void show_as_wait_begins()
 {
     if (frame_pending && !waited_since_flip) {
         waited_since_flip = true;
-        if (ticks_now() - last_present >= PRESENT_INTERVAL_MS) {
+        if (static_cast<Sint32>(ticks_now() - last_present) >= PRESENT_INTERVAL_MS) {
             present();
         }
     }
 }
 
-// A frame that came too soon after the last one shown is shown within the
-// wait only if no newer frame has replaced it by the time the interval is over.
-void wait_until_tick(Uint32 tick)
+// A frame that came too soon after the last one shown is due once the interval is over.
+bool frame_due(Uint32* tick)
 {
-    show_as_wait_begins();
-    if (frame_pending) {
-        const Uint32 late = std::max(last_present, flip_tick) + PRESENT_INTERVAL_MS;
-        if (static_cast<Sint32>(late - tick) < 0) {
-            sleep_until_tick(late);
-            present();
-        }
+    if (!frame_pending) {
+        return false;
     }
-    sleep_until_tick(tick);
-}
-
-// At every poll: the frame's wait, if the game's clock is ahead; a frame that
-// starts late still shows the picture it has pending.
-void wait_for_frame()
-{
-    show_as_wait_begins();
-    lead_catch_up(game_clock);
+    *tick = later_tick(last_present, flip_tick) + PRESENT_INTERVAL_MS;
+    return true;
 }
 
 void set_icon_and_title()
@@ -389,6 +345,7 @@ void window_resized(int w, int h)
 
 int __wrap_SDL_Init(Uint32 flags)
 {
+    clock_show_while_waiting(WaitShowing{show_as_wait_begins, frame_due, present});
     compat = sdl_is_compat();
     if (compat) {
         // Read by SDL2 as it starts: the layer's own drawing, at start and
@@ -427,21 +384,15 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
     return 0;
 }
 
+// The game's clock (desktop_clock.h): its waits sleep at the next poll.
 Uint32 __wrap_SDL_GetTicks(void)
 {
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
-        // Before start-up the console counted from the epoch: the time of day in ms.
-        timeval now{};
-        gettimeofday(&now, nullptr);
-        return static_cast<Uint32>(static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
-                                   static_cast<unsigned long long>(now.tv_usec) / 1000ULL);
-    }
-    return lead_ticks(game_clock);
+    return clock_game_ticks();
 }
 
 void __wrap_SDL_Delay(Uint32 ms)
 {
-    lead_delay(game_clock, ms);
+    clock_delay(ms);
 }
 
 SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
@@ -457,8 +408,9 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     set_icon_and_title();
     // A player's own keys (PELK_KEYS) are read once SDL knows the key names.
     const char* keys = std::getenv("PELK_KEYS");
-    if (keys != nullptr && !input_set_key_map(keys)) {
-        std::fprintf(stderr, "pelk: PELK_KEYS not understood, default keys kept\n");
+    char why[160] = "";
+    if (keys != nullptr && !input_set_key_map(keys, why, sizeof why)) {
+        std::fprintf(stderr, "pelk: PELK_KEYS not understood at %s; default keys kept\n", why);
     }
     if (width * height > MAX_PICTURE_PIXELS || height > MAX_PICTURE_ROWS) {
         return nullptr;

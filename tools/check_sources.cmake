@@ -3,8 +3,12 @@
 #   then the level catalogue at the top of src/, then base (a folder may
 #   include its own headers and those of any folder after it in this list);
 # - no .cpp declares an extern variable: each global is declared once, in its
-#   owner's header (C-linkage blocks are fine).
-#   cmake -DSOURCE_DIR=<repository> -P check_sources.cmake
+#   owner's header (C-linkage blocks are fine);
+# - no test target compiles a tool's source file: a test of a tool links the
+#   tool's library, so the two cannot drift apart. TEST_SOURCES names the
+#   file the build writes with one "target source" line per source; ALSO
+#   adds one such line (to show the rule at work).
+#   cmake -DSOURCE_DIR=<repository> [-DTEST_SOURCES=<file>] [-DALSO="target source"] -P check_sources.cmake
 set(LAYERS main game render . base)
 set(problems)
 
@@ -56,6 +60,24 @@ foreach(file ${cpp_files})
         endif()
     endif()
 endforeach()
+
+if(TEST_SOURCES)
+    file(STRINGS ${TEST_SOURCES} compiled)
+    if(ALSO)
+        list(APPEND compiled "${ALSO}")
+    endif()
+    foreach(line ${compiled})
+        if(NOT line MATCHES "^([^ ]+) (.+)$")
+            continue()
+        endif()
+        set(target ${CMAKE_MATCH_1})
+        get_filename_component(source "${CMAKE_MATCH_2}" ABSOLUTE BASE_DIR ${SOURCE_DIR}/tests)
+        file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+        if(name MATCHES "^tools/")
+            list(APPEND problems "test target ${target} compiles ${name}; link the tool's library instead")
+        endif()
+    endforeach()
+endif()
 
 if(problems)
     string(REPLACE ";" "\n  " text "${problems}")

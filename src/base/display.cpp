@@ -117,9 +117,10 @@ void poll_confirm(bool& confirmed)
     }
 }
 
+// By the signed time since t0, so a wait across the counter's wrap keeps its length.
 void wait_since(uint32_t t0, uint32_t ms)
 {
-    while (SDL_GetTicks() < t0 + ms) {
+    while (static_cast<int32_t>(SDL_GetTicks() - t0) < static_cast<int32_t>(ms)) {
         SDL_Delay(1);
     }
 }

@@ -261,7 +261,18 @@ int careful_wins(int level, int tries)
     return wins;
 }
 
-Measures analyse_level(int level, int tries)
+double route_slack(int level, uint32_t repeat_ms, Pace* pace)
+{
+    const Pace p = route_pace(level, levels[level - 1].solution, repeat_ms);
+    if (pace != nullptr) {
+        *pace = p;
+    }
+    init_maps(level);
+    // The first play frame already takes a second off.
+    return p.fault.empty() && p.seconds > 0 ? (MapData.time - 1) / p.seconds : 0;
+}
+
+Measures analyse_level(int level, int tries, uint32_t repeat_ms)
 {
     const auto began = std::chrono::steady_clock::now();
     Measures m;
@@ -272,6 +283,13 @@ Measures analyse_level(int level, int tries)
     init_maps(level);
     if (m.moves > 0) {
         m.seconds_per_move = static_cast<double>(MapData.time) / m.moves;
+    }
+    Pace pace;
+    m.slack = route_slack(level, repeat_ms, &pace);
+    m.pace = pace.seconds;
+    m.turns = pace.turns;
+    if (m.fault.empty() && !pace.fault.empty()) {
+        m.fault = "at a player's pace: " + pace.fault;
     }
     m.careful_wins = careful_wins(level, tries);
     for (int s = 0; s < SPECIAL_COUNT; ++s) {
@@ -322,11 +340,11 @@ void print_measures(const std::vector<Measures>& all, bool markdown)
     if (markdown) {
         std::printf("| level | moves | forced | decisions | free | open | visible traps | deep traps | "
                     "open traps | deepest | careful wins | arrows | one-way | teleporters | doubles | "
-                    "s/move |\n");
-        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                    "s/move | turns | pace s | slack |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     } else {
         std::printf("level moves forced decide free open | traps: seen deep open deepest | careful | "
-                    "without: arrows oneway tele doubles | s/move   run s\n");
+                    "without: arrows oneway tele doubles | s/move turns  pace slack   run s\n");
     }
     for (const Measures& m : all) {
         if (!m.fault.empty()) {
@@ -335,17 +353,20 @@ void print_measures(const std::vector<Measures>& all, bool markdown)
             continue;
         }
         if (markdown) {
-            std::printf("| %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d/%d | %s | %s | %s | %s | %.2f |\n",
+            std::printf("| %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d/%d | %s | %s | %s | %s | %.2f | %d | "
+                        "%.1f | %.2f |\n",
                         m.level, m.moves, m.forced, m.decisions, m.free, m.open, m.visible_traps, m.deep_traps,
                         m.open_traps, m.deepest, m.careful_wins, m.tries, skip_text(m.skip[SPECIAL_ARROWS]),
                         skip_text(m.skip[SPECIAL_ONEWAY]), skip_text(m.skip[SPECIAL_TELE]),
-                        skip_text(m.skip[SPECIAL_DOUBLES]), m.seconds_per_move);
+                        skip_text(m.skip[SPECIAL_DOUBLES]), m.seconds_per_move, m.turns, m.pace, m.slack);
         } else {
-            std::printf("%5d %5d %6d %6d %4d %4d | %11d %4d %4d %7d | %3d/%-3d | %15s %6s %4s %7s | %6.2f %7.2f\n",
+            std::printf("%5d %5d %6d %6d %4d %4d | %11d %4d %4d %7d | %3d/%-3d | %15s %6s %4s %7s | %6.2f %5d %5.1f "
+                        "%5.2f %7.2f\n",
                         m.level, m.moves, m.forced, m.decisions, m.free, m.open, m.visible_traps, m.deep_traps,
                         m.open_traps, m.deepest, m.careful_wins, m.tries, skip_text(m.skip[SPECIAL_ARROWS]),
                         skip_text(m.skip[SPECIAL_ONEWAY]), skip_text(m.skip[SPECIAL_TELE]),
-                        skip_text(m.skip[SPECIAL_DOUBLES]), m.seconds_per_move, m.run_seconds);
+                        skip_text(m.skip[SPECIAL_DOUBLES]), m.seconds_per_move, m.turns, m.pace, m.slack,
+                        m.run_seconds);
         }
         std::fflush(stdout);
     }

@@ -3,6 +3,9 @@
 // how often a careful player clears it, and which special kinds it needs.
 #pragma once
 
+#include "sim.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,9 @@ struct Measures {
     int tries = 0;
     SkipVerdict skip[SPECIAL_COUNT] = {};
     double seconds_per_move = 0;  // countdown per move of the route
+    int turns = 0;                // changes of direction along the route
+    double pace = 0;              // seconds a player who knows the route needs
+    double slack = 0;             // countdown at the first play frame / pace
     double run_seconds = 0;       // time the analysis of this level took
     std::string fault;            // set when the stored route does not clear
 };
@@ -34,7 +40,11 @@ struct Measures {
 constexpr int DEFAULT_TRIES = 200;
 
 // Measures one level of the catalogue.
-Measures analyse_level(int level, int tries);
+// `repeat_ms` is the key repeat delay the pace is taken with.
+Measures analyse_level(int level, int tries, uint32_t repeat_ms = REPEAT_DELAY_MS);
+
+// The countdown at the first play frame over the stored route's pace.
+double route_slack(int level, uint32_t repeat_ms, Pace* pace = nullptr);
 
 // The careful player's wins out of `tries` seeded tries at a level.
 int careful_wins(int level, int tries);

@@ -3,6 +3,7 @@
 //   check                          every level against both tables, and its stored solution
 //   solve [LEVEL...] [--seconds N] search for a way to clear, and count the traps
 //                                  along the stored solution
+//   pace [LEVEL...] [--repeat-ms N] the stored routes at a player's pace, and the slack
 //   dump                           every level as text, for review and outside tools
 #include "analyse.h"
 #include "base/field.h"
@@ -370,10 +371,24 @@ int solve(const std::vector<int>& wanted, double seconds, const std::string& aft
     return 0;
 }
 
+// The quick part of the analysis, for drawing routes: moves, turns, pace, slack.
+int pace_table(const std::vector<int>& wanted, uint32_t repeat_ms)
+{
+    std::printf("level moves turns  pace  time slack\n");
+    for (int level : wanted) {
+        Pace pace;
+        const double slack = route_slack(level, repeat_ms, &pace);
+        std::printf("%5d %5zu %5d %5.1f %5d %5.2f %s\n", level, std::strlen(levels[level - 1].solution), pace.turns,
+                    pace.seconds, MapData.time, slack, pace.fault.c_str());
+    }
+    return 0;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N] [--after MOVES]\n"
-                         "       pelk_levels analyse [LEVEL...] [--tries N] [--markdown] | analyse --help\n"
+                         "       pelk_levels analyse [LEVEL...] [--tries N] [--repeat-ms N] [--markdown] | analyse --help\n"
+                         "       pelk_levels pace [LEVEL...] [--repeat-ms N]\n"
                          "       pelk_levels guide src/levels.inc\n");
     return 2;
 }
@@ -389,6 +404,16 @@ bool add_level(const char* arg, std::vector<int>& wanted)
     return true;
 }
 
+// Reads the delay after a --repeat-ms at argv[i]; false when none follows.
+bool repeat_arg(int argc, char** argv, int& i, uint32_t& repeat_ms)
+{
+    if (i + 1 >= argc || std::atoi(argv[i + 1]) <= 0) {
+        return false;
+    }
+    repeat_ms = static_cast<uint32_t>(std::atoi(argv[++i]));
+    return true;
+}
+
 // No level named means every level.
 void all_when_none(std::vector<int>& wanted)
 {
@@ -399,7 +424,7 @@ void all_when_none(std::vector<int>& wanted)
     }
 }
 
-constexpr const char* ANALYSE_HELP = R"(pelk_levels analyse [LEVEL...] [--tries N] [--markdown]
+constexpr const char* ANALYSE_HELP = R"(pelk_levels analyse [LEVEL...] [--tries N] [--repeat-ms N] [--markdown]
 
 Puzzle measures of each level (all levels when none is named), played with
 the engine's own step functions at the fastest pace. Columns:
@@ -436,6 +461,17 @@ the engine's own step functions at the fastest pace. Columns:
              as singles). "needed": it cannot; "SKIP": it can; "?": the
              search ran out of budget; "-": the level has none.
   s/move     seconds of countdown per move of the route.
+  turns      changes of direction along the route.
+  pace       seconds a player who knows the route needs to walk it: a run
+             of moves in one direction is walked by holding its key (the
+             first move at once, the next after the engine's key repeat
+             delay, --repeat-ms, default its REPEAT_DELAY_MS, then one every
+             six frames); each fresh press, the first and every change of
+             direction, goes down 0.55 s after the figure set off on the
+             run before (at once when it is still being carried then).
+             Arrows and teleporters take the engine's time: the route is
+             played frame by frame through its own steps at 10 ms a frame.
+  slack      the countdown at the first play frame over the pace.
   run s      seconds this level's analysis took.
 
 The searches are exact: they prune only states that cannot be cleared, keep
@@ -453,6 +489,7 @@ int analyse(int argc, char** argv)
 {
     std::vector<int> wanted;
     int tries = DEFAULT_TRIES;
+    uint32_t repeat_ms = REPEAT_DELAY_MS;
     bool markdown = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -461,6 +498,10 @@ int analyse(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--tries") == 0 && i + 1 < argc) {
             tries = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--repeat-ms") == 0) {
+            if (!repeat_arg(argc, argv, i, repeat_ms)) {
+                return usage();
+            }
         } else if (std::strcmp(argv[i], "--markdown") == 0) {
             markdown = true;
         } else if (!add_level(argv[i], wanted)) {
@@ -470,7 +511,7 @@ int analyse(int argc, char** argv)
     all_when_none(wanted);
     std::vector<Measures> all;
     for (int level : wanted) {
-        all.push_back(analyse_level(level, tries));
+        all.push_back(analyse_level(level, tries, repeat_ms));
         if (!markdown) {
             std::fprintf(stderr, "level %d: %.1f s\n", level, all.back().run_seconds);
         }
@@ -498,6 +539,21 @@ int main(int argc, char** argv)
     }
     if (command == "guide" && argc == 3) {
         return print_guide(argv[2], DEFAULT_TRIES);
+    }
+    if (command == "pace") {
+        std::vector<int> wanted;
+        uint32_t repeat_ms = REPEAT_DELAY_MS;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--repeat-ms") == 0) {
+                if (!repeat_arg(argc, argv, i, repeat_ms)) {
+                    return usage();
+                }
+            } else if (!add_level(argv[i], wanted)) {
+                return usage();
+            }
+        }
+        all_when_none(wanted);
+        return pace_table(wanted, repeat_ms);
     }
     if (command == "solve") {
         std::vector<int> wanted;

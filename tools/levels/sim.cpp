@@ -5,6 +5,7 @@
 #include "map_data.h"
 
 #include <cstring>
+#include <string>
 
 int sim_frames = 0;
 int sim_pushes = 0;
@@ -102,4 +103,53 @@ Replay replay_solution(int level, const std::string& moves)
     rep.time_left = MapData.time;
     rep.points = Player.score;
     return rep;
+}
+
+Pace route_pace(int level, const std::string& moves, uint32_t repeat_ms)
+{
+    Pace pace;
+    sim_start(level);
+    const int reaction_frames = (REACTION_MS + SIM_FRAME_MS - 1) / SIM_FRAME_MS;
+    const int frame_limit = static_cast<int>(moves.size()) * (reaction_frames + STAND_FRAMES) + 1000;
+    int frame = 0;
+    int press_at = reaction_frames;  // the first key after a reaction from the first frame
+    size_t next = 0;                 // route moves begun
+    size_t run_end = 0;              // one past the last move of the run held now
+    while (next < moves.size() || move_state != IDLE) {
+        if (frame > frame_limit) {
+            pace.fault = "move " + std::to_string(next + 1) + " never begins";
+            return pace;
+        }
+        if (next < moves.size() && next == run_end && frame >= press_at) {
+            run_end = next;
+            while (run_end < moves.size() && moves[run_end] == moves[next]) {
+                ++run_end;
+            }
+        }
+        const bool held = next < run_end;
+        const uint32_t pad = held ? pad_of_letter(moves[next]) : 0;
+        const uint64_t tick = static_cast<uint64_t>(FIRST_TICK) + static_cast<uint64_t>(frame) * SIM_FRAME_MS;
+        const uint32_t seen = static_cast<uint32_t>(tick * REPEAT_DELAY_MS / repeat_ms);
+        const bool was_idle = move_state == IDLE;
+        play_step(repeat_step(pad, seen));
+        ++frame;
+        if (was_idle && move_state != IDLE && held) {
+            ++next;
+            if (next == run_end) {
+                press_at = frame - 1 + reaction_frames;
+            }
+        }
+        if (move_state == IDLE && Map[fig_row][fig_col].kind == KIND_HOLE) {
+            pace.fault = "fell at move " + std::to_string(next);
+            return pace;
+        }
+    }
+    for (size_t i = 1; i < moves.size(); ++i) {
+        pace.turns += moves[i] != moves[i - 1] ? 1 : 0;
+    }
+    if (MapData.tiles_left != 0) {
+        pace.fault = std::to_string(MapData.tiles_left) + " tiles left";
+    }
+    pace.seconds = frame * SIM_FRAME_MS / 1000.0;
+    return pace;
 }

@@ -45,3 +45,21 @@ struct Replay {
     int longest_push = 0;  // most pushes in one move
 };
 Replay replay_solution(int level, const std::string& moves);
+
+// A player who knows the route: a run of moves in one direction is walked
+// by holding its key (the engine's repeat), and each fresh press, the first
+// and every change of direction, goes down REACTION_MS after the last move
+// of the run before began (the figure is seen setting off, then the next key
+// is found), or at once if the figure is still carried then. Arrows and
+// teleporters take the engine's own time.
+constexpr int REACTION_MS = 550;
+
+struct Pace {
+    double seconds = 0;  // first play frame to the clear
+    int turns = 0;       // changes of direction along the route
+    std::string fault;   // why the paced route does not clear, empty when it does
+};
+
+// The route at a player's pace; `repeat_ms` plays it as if the engine's
+// repeat delay were that long (the clock the repeat step sees runs slower).
+Pace route_pace(int level, const std::string& moves, uint32_t repeat_ms = REPEAT_DELAY_MS);
