@@ -7,14 +7,15 @@
 # KIND is `build` (the default: the host's Debian release, the C library from
 # the cross compiler), `old-build` (Debian bullseye, glibc 2.31, with its C
 # library, start files and C++ run-time to build against, for the handheld
-# port) or `old-run` (bullseye's C library, C++ run-time and SDL2 with what
-# it needs, and a shell: a handheld firmware as the port's test sees it).
+# port), `old-run` (bullseye's C library, C++ run-time and SDL2 with what
+# it needs, and a shell: a handheld firmware as the port's test sees it) or
+# `new-run` (the same of the host's release, a firmware with a newer C library).
 #   usage: cross_sysroot.sh ARCH DIR [KIND]     (ARCH: armhf, arm64, armel, s390x)
 set -e
 arch=$1
 dir=$2
 kind=${3:-build}
-[ -n "$arch" ] && [ -n "$dir" ] || { echo "usage: $0 ARCH DIR [build|old-build|old-run]" >&2; exit 2; }
+[ -n "$arch" ] && [ -n "$dir" ] || { echo "usage: $0 ARCH DIR [build|old-build|old-run|new-run]" >&2; exit 2; }
 
 # What the build links against. The -dev packages come alone (their own
 # dependencies are only for other ways of linking); the libraries come with
@@ -38,7 +39,7 @@ case "$kind" in
         DEV=""
         RUNTIME="libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 bash busybox" ;;
     new-run) RUNTIME="libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0" ;;
-    *) echo "$0: no sysroot kind '$kind' (build, old-build, old-run)" >&2; exit 2 ;;
+    *) echo "$0: no sysroot kind '$kind' (build, old-build, old-run, new-run)" >&2; exit 2 ;;
 esac
 
 stamp="$dir/.complete"
