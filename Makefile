@@ -264,4 +264,5 @@ port-check: port build
 port-test: port build
 	@sh tools/setup.sh port-test
 	@$(MAKE) --no-print-directory port-roots PORT_RUN_ARCHS="$(PORT_ARCHS)"
+	@sh tools/cross_sysroot.sh arm64 $(CURDIR)/$(PORT_DIR)/arm64/run-wayland old-run-wayland
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L port

@@ -9,13 +9,14 @@
 # library, start files and C++ run-time to build against, for the handheld
 # port), `old-run` (bullseye's C library, C++ run-time and SDL2 with what
 # it needs, and a shell: a handheld firmware as the port's test sees it) or
-# `new-run` (the same of the host's release, a firmware with a newer C library).
+# `new-run` (the same of the host's release, a firmware with a newer C
+# library); `old-run-wayland` is old-run with EGL, for a Wayland compositor.
 #   usage: cross_sysroot.sh ARCH DIR [KIND]     (ARCH: armhf, arm64, armel, s390x)
 set -e
 arch=$1
 dir=$2
 kind=${3:-build}
-[ -n "$arch" ] && [ -n "$dir" ] || { echo "usage: $0 ARCH DIR [build|old-build|old-run|new-run]" >&2; exit 2; }
+[ -n "$arch" ] && [ -n "$dir" ] || { echo "usage: $0 ARCH DIR [build|old-build|old-run|old-run-wayland|new-run]" >&2; exit 2; }
 
 # What the build links against. The -dev packages come alone (their own
 # dependencies are only for other ways of linking); the libraries come with
@@ -38,8 +39,14 @@ case "$kind" in
         export TARGET_SUITE=bullseye
         DEV=""
         RUNTIME="libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 bash busybox" ;;
+    # A firmware under a Wayland compositor also has EGL, which bullseye's
+    # SDL2 needs for any window there: Mesa's, drawing in software.
+    old-run-wayland)
+        export TARGET_SUITE=bullseye
+        DEV=""
+        RUNTIME="libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 bash busybox libegl1 libegl-mesa0 libgl1-mesa-dri libgles2 libgl1" ;;
     new-run) RUNTIME="libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0" ;;
-    *) echo "$0: no sysroot kind '$kind' (build, old-build, old-run, new-run)" >&2; exit 2 ;;
+    *) echo "$0: no sysroot kind '$kind' (build, old-build, old-run, old-run-wayland, new-run)" >&2; exit 2 ;;
 esac
 
 stamp="$dir/.complete"
