@@ -257,12 +257,14 @@ port-roots:
 # and one start of the arm64 game from its script in a bullseye root.
 port-check: port build
 	@$(MAKE) --no-print-directory port-roots PORT_RUN_ARCHS=arm64
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L port -E 'port_start_armhf|port_sway'
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L port -E 'port_start_armhf|port_sway|port_loads_on_newer_glibc'
 
-# Everything: the start under emulation for both architectures, and the
-# arm64 game filling the screen under headless sway at three sizes.
+# Everything: the start under emulation for both architectures, the arm64
+# game on a newer C library, and filling the screen under headless sway at
+# three sizes.
 port-test: port build
 	@sh tools/setup.sh port-test
 	@$(MAKE) --no-print-directory port-roots PORT_RUN_ARCHS="$(PORT_ARCHS)"
 	@sh tools/cross_sysroot.sh arm64 $(CURDIR)/$(PORT_DIR)/arm64/run-wayland old-run-wayland
+	@sh tools/cross_sysroot.sh arm64 $(CURDIR)/$(PORT_DIR)/arm64/run-new new-run
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L port

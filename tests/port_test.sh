@@ -17,6 +17,9 @@
 #       pass the notice and logo pages on scripted presses and leave from
 #       the title menu with status 0 on Escape, and the mapper must have
 #       been given pelk.gptk.
+#   port_test.sh run ZIP ARCH ROOT WORKDIR
+#       the game alone on the same presses under qemu-user -L ROOT (a root
+#       of another C library, without a shell): status 0.
 # Exits 77 (skipped) when the zip has not been built.
 set -e
 what=$1
@@ -146,8 +149,32 @@ STUB
         fail "$arch: the mapper was not given pelk.gptk: $(cat "$control/gptokeyb.args")"
     echo "$arch: Pelk.sh started the game on its own SDL 1.2 layer, the title menu came, Escape ended it with 0: ok"
     ;;
+run)
+    # The game alone (no script) under qemu-user -L ROOT, for a root without a shell.
+    arch=$3
+    root=$(cd "$4" && pwd)
+    work=$5
+    case "$arch" in
+        arm64) name=aarch64; qemu=qemu-aarch64 ;;
+        armhf) name=armhf; qemu=qemu-arm ;;
+        *) fail "no port for $arch" ;;
+    esac
+    rm -rf "$work"
+    mkdir -p "$work"
+    work=$(cd "$work" && pwd)
+    unzip -q "$zip" -d "$work"
+    port=$work/pelk/pelk
+    status=0
+    (cd "$port" && env -i LD_LIBRARY_PATH="$port/libs.$name" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        SDL_JOYSTICK_DISABLE_UDEV=1 PELK_PAD=off PELK_TEST_KEYS=return,return,escape \
+        timeout 180 "$qemu" -L "$root" "./pelk.$name") > "$work/out.txt" 2>&1 || status=$?
+    cat "$work/out.txt"
+    [ "$status" = 0 ] || fail "$arch: the game ended with status $status"
+    grep -q "test key escape" "$work/out.txt" || fail "$arch: the game ended before Escape was pressed"
+    echo "$arch: the game and its layer ran on the C library of $root, Escape ended it with 0: ok"
+    ;;
 *)
-    echo "usage: $0 layout|floor ZIP, floor-refuses ZIP DIR, or start ZIP ARCH ROOT WORKDIR" >&2
+    echo "usage: $0 layout|floor ZIP, floor-refuses ZIP DIR, start ZIP ARCH ROOT WORKDIR, or run ZIP ARCH ROOT WORKDIR" >&2
     exit 2
     ;;
 esac
