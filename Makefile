@@ -34,11 +34,13 @@ build-asan: setup
 run: game
 	@./$(BUILD)/pelk
 
+# The port's tests (label port) run after its zip is built, in port-check.
 test: build build-asan web
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE port
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE port
 	@$(MAKE) --no-print-directory package-check
 	@$(MAKE) --no-print-directory cross-test-subset CROSS_ARCH=armhf
+	@$(MAKE) --no-print-directory port-check
 
 # The quick tier while working: the normal build and its unit tests
 # (headless, no X server, browser or network once set up). One tier alone:
@@ -219,3 +221,51 @@ web-serve: web
 .PHONY: bench-web
 bench-web: build web
 	nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/bench/pelk_cadence --web $(WEB_BUILD)
+
+# The handheld port (README, "Handheld port"): packages/pelk.zip for the
+# firmwares' ports folder, aarch64 and armhf, built against Debian
+# bullseye's C library (glibc 2.31) so that glibc 2.30 and later run it.
+PORT_DIR := build-port
+PORT_ARCHS := arm64 armhf
+PORT_ZIP := $(PACKAGES_DIR)/pelk.zip
+.PHONY: port port-build port-roots port-check port-test
+
+port-build:
+	@sh tools/setup.sh port
+	@for arch in $(PORT_ARCHS); do \
+		sh tools/cross_sysroot.sh $$arch $(CURDIR)/$(PORT_DIR)/$$arch/root old-build && \
+		cmake -S . -B $(PORT_DIR)/$$arch/build -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF \
+			-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/port.cmake -DPELK_CROSS_ARCH=$$arch \
+			-DPELK_SYSROOT=$(CURDIR)/$(PORT_DIR)/$$arch/root >/dev/null && \
+		cmake --build $(PORT_DIR)/$$arch/build -j$(JOBS) --target pelk >&2 || exit 1; \
+	done
+
+# The title menu as the screenshot, drawn by the real code headless.
+port: port-build configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_screenshots >/dev/null
+	@./$(BUILD)/tools/pelk_screenshots $(PORT_DIR)/screens >/dev/null
+	sh tools/port.sh $(PORT_ZIP) $(PORT_DIR)/screens/03-menu.png $(PORT_DIR)/zip \
+		$(foreach arch,$(PORT_ARCHS),$(arch):$(PORT_DIR)/$(arch)/build:$(CURDIR)/$(PORT_DIR)/$(arch)/root)
+
+# A firmware's root for each architecture: bullseye's C library, C++
+# run-time and SDL2 (no SDL 1.2), entered by the start tests.
+port-roots:
+	@for arch in $(PORT_RUN_ARCHS); do \
+		sh tools/cross_sysroot.sh $$arch $(CURDIR)/$(PORT_DIR)/$$arch/run old-run || exit 1; \
+	done
+
+# make test's share: the zip's layout, the C-library floor of every ELF file,
+# and one start of the arm64 game from its script in a bullseye root.
+port-check: port build
+	@$(MAKE) --no-print-directory port-roots PORT_RUN_ARCHS=arm64
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L port -E 'port_start_armhf|port_sway|port_loads_on_newer_glibc'
+
+# Everything: the start under emulation for both architectures, the arm64
+# game on a newer C library, and filling the screen under headless sway at
+# three sizes.
+port-test: port build
+	@sh tools/setup.sh port-test
+	@$(MAKE) --no-print-directory port-roots PORT_RUN_ARCHS="$(PORT_ARCHS)"
+	@sh tools/cross_sysroot.sh arm64 $(CURDIR)/$(PORT_DIR)/arm64/run-wayland old-run-wayland
+	@sh tools/cross_sysroot.sh arm64 $(CURDIR)/$(PORT_DIR)/arm64/run-new new-run
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L port
