@@ -67,11 +67,16 @@ def block(args):
         lines.append(line)
     if proc.wait() != 0:
         return proc.returncode
+    printed = "```\n" + "".join(lines).rstrip("\n") + "\n```\n"
+    text = read(doc)
+    start, stop = between(text, name, doc)
+    if text[start:stop].endswith("\n\n" + printed):
+        print(f"doc_sync: {doc} already shows these figures ({name})", file=sys.stderr)
+        return 0  # the same figures (instruction counts): keep the date they were first seen
     load = os.getloadavg()[0]
     stamp = datetime.datetime.now().strftime("%Y-%m-%d")
-    body = (f"Printed by `make {name}` on {stamp}, load average {load:.1f}:\n\n"
-            "```\n" + "".join(lines).rstrip("\n") + "\n```\n")
-    write(doc, replace_block(read(doc), name, body, doc))
+    body = f"Printed by `make {name}` on {stamp}, load average {load:.1f}:\n\n" + printed
+    write(doc, replace_block(text, name, body, doc))
     print(f"doc_sync: {doc} updated ({name})", file=sys.stderr)
     return 0
 
