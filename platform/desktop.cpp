@@ -26,9 +26,10 @@
 #include "desktop_clock.h"
 #include "desktop_input.h"
 #include "desktop_redraw.h"
+#include "desktop_sdl2.h"
 #include "desktop_stats.h"
 #include "desktop_view.h"
-#include "desktop_window.h"
+#include "desktop_x11.h"
 #include "gfx.h"
 #include "gp2x.h"
 #include "pictures.h"
@@ -407,8 +408,9 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     set_icon_and_title();
     // A player's own keys (PELK_KEYS) are read once SDL knows the key names.
     const char* keys = std::getenv("PELK_KEYS");
-    if (keys != nullptr && !input_set_key_map(keys)) {
-        std::fprintf(stderr, "pelk: PELK_KEYS not understood, default keys kept\n");
+    char why[160] = "";
+    if (keys != nullptr && !input_set_key_map(keys, why, sizeof why)) {
+        std::fprintf(stderr, "pelk: PELK_KEYS not understood at %s; default keys kept\n", why);
     }
     if (width * height > MAX_PICTURE_PIXELS || height > MAX_PICTURE_ROWS) {
         return nullptr;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,10 +15,11 @@ std::thread sound_thread;
 std::atomic<bool> sound_running{false};
 std::atomic<long> blocks_done{0};
 
-void sound_loop(int rate, int channels, int blocks_per_second)
+// The block comes made: allocating it on the new thread would happen at
+// a moment of its own, perhaps during play.
+void sound_loop(std::vector<int16_t> block, int rate, int channels, int blocks_per_second)
 {
     // Frames per block alternate so that a second holds exactly `rate` frames.
-    std::vector<int16_t> block(static_cast<size_t>(rate / blocks_per_second + 1) * channels);
     const auto period = std::chrono::nanoseconds(1000000000LL / blocks_per_second);
     auto next = std::chrono::steady_clock::now();
     long frames_sent = 0;
@@ -59,7 +61,9 @@ void sound_thread_start(int rate, int bits, int stereo, int blocks_per_second)
         std::atexit(sound_thread_stop);
     }
     const int channels = stereo ? 2 : 1;
-    sound_thread = std::thread(sound_loop, rate, channels, blocks_per_second > 0 ? blocks_per_second : 60);
+    const int blocks = blocks_per_second > 0 ? blocks_per_second : 60;
+    std::vector<int16_t> block(static_cast<size_t>(rate / blocks + 1) * channels);
+    sound_thread = std::thread(sound_loop, std::move(block), rate, channels, blocks);
 }
 
 void sound_thread_stop()

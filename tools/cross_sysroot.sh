@@ -14,8 +14,9 @@ dir=$2
 # dependencies are only for other ways of linking); the libraries come with
 # everything they need at run time, the C and C++ run-time included, so
 # that qemu finds a whole system below DIR.
-# The desktop machine reaches the window through X11 and its shared-memory
-# extension; the PNG writer packs with zlib.
+# The desktop machine is built with the headers of X11 and its shared-memory
+# extension (it loads their libraries at run time, when SDL's window is an
+# X11 one; the X test runs it so under qemu); the PNG writer packs with zlib.
 DEV="libsdl1.2-dev libgtest-dev libfreetype-dev libx11-dev libxext-dev x11proto-dev
 libxcb1-dev libxau-dev libxdmcp-dev zlib1g-dev"
 RUNTIME="libsdl1.2debian libfreetype6 libstdc++6 libc6 libgcc-s1 libx11-6 libxext6 zlib1g"

@@ -14,7 +14,8 @@ imagemagick desktop-file-utils valgrind"
 # The test in a real X server: its driver, and xwd for screenshots.
 PACKAGES="$PACKAGES python3 x11-apps"
 # The desktop layer places its window and draws into the compatibility
-# layer's through X11 (and its shared-memory extension); the X test and the
+# layer's through X11 (and its shared-memory extension), whose headers it is
+# built with and whose libraries it loads at run time; the X test and the
 # frame-cadence benchmark also run the game on the SDL 1.2 compatibility
 # layer (tools/sdl_compat.sh unpacks it), which needs SDL2.
 PACKAGES="$PACKAGES libx11-dev libxext-dev libsdl2-2.0-0"
