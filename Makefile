@@ -82,7 +82,8 @@ levels-dump: configure
 
 # Installs the game, its menu entry, icons and manual page under PREFIX;
 # DESTDIR=dir stages them below dir. `uninstall` removes what the last
-# install wrote (give it the same DESTDIR).
+# install wrote, and the folders it made that are left empty (give it the
+# same DESTDIR).
 PREFIX ?= /usr/local
 INSTALL_ENV = $(if $(DESTDIR),DESTDIR=$(abspath $(DESTDIR)))
 .PHONY: install uninstall
@@ -92,7 +93,7 @@ install: configure
 	$(INSTALL_ENV) cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall:
-	$(INSTALL_ENV) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P dist/uninstall.cmake
+	$(INSTALL_ENV) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DRECORD=$(BUILD)/install_dirs.txt -P dist/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-cross $(PACKAGES_DIR)

@@ -1,6 +1,7 @@
 // See frame_work.h. The benchmark programs are linked with --wrap for
 // SDL_UpperBlit and SDL_FillRect, so that the game's calls pass through the
-// recorder here on their way to SDL.
+// recorder here on their way to SDL; it keeps them in the frame record the
+// desktop's redraw uses (frame_record.h).
 #include "frame_work.h"
 
 #include "../src/base/display.h"
@@ -9,6 +10,7 @@
 #include "../src/game/screens.h"
 #include "../src/map_data.h"
 #include "../src/render/render.h"
+#include "frame_record.h"
 #include "harness.h"
 #include "random_play.h"
 #include "scripted.h"
@@ -20,21 +22,12 @@
 
 namespace {
 
-constexpr int MAX_CALLS = 1024;
 constexpr uint32_t BENCH_CLOCK_MS = 5000;  // any time past the first second
 
-struct Call {
-    SDL_Surface* src;  // nullptr: a fill
-    SDL_Rect from;
-    bool whole_from;
-    SDL_Surface* dst;
-    SDL_Rect to;
-    bool whole_to;
-    Uint32 color;
-};
-
-Call calls[MAX_CALLS];
-int call_count = 0;
+// The recorded frame's blits and fills into the screen, as the desktop's
+// redraw notes them (frame_record.h); a call into another surface leaves the
+// record incomplete, which replaying then says.
+FrameOps recorded;
 bool recording = false;
 
 struct LeaveScreen {};
@@ -46,7 +39,8 @@ void count_screen_frame(int)
 {
     ++frames_run;
     if (frames_run == record_frame) {
-        call_count = 0;
+        recorded.count = 0;
+        recorded.complete = true;
         recording = true;
     } else if (frames_run == record_frame + 1) {
         recording = false;
@@ -60,14 +54,9 @@ void count_screen_frame(int)
 
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
 {
-    if (recording && call_count < MAX_CALLS) {
-        Call& c = calls[call_count++];
-        c = Call{src, {}, srcrect == nullptr, dst, {}, dstrect == nullptr, 0};
-        if (srcrect != nullptr) {
-            c.from = *srcrect;
-        }
-        if (dstrect != nullptr) {
-            c.to = *dstrect;
+    if (recording) {
+        if (dst != screen || src == nullptr || !note_op(recorded, blit_op(src, srcrect, dstrect))) {
+            recorded.complete = false;
         }
     }
     return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
@@ -75,11 +64,9 @@ int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, 
 
 int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color)
 {
-    if (recording && call_count < MAX_CALLS) {
-        Call& c = calls[call_count++];
-        c = Call{nullptr, {}, true, dst, {}, dstrect == nullptr, color};
-        if (dstrect != nullptr) {
-            c.to = *dstrect;
+    if (recording) {
+        if (dst != screen || !note_op(recorded, fill_op(dstrect, color))) {
+            recorded.complete = false;
         }
     }
     return __real_SDL_FillRect(dst, dstrect, color);
@@ -144,7 +131,8 @@ void level_start_banner()
 
 void record_sdl_calls(void (*work)())
 {
-    call_count = 0;
+    recorded.count = 0;
+    recorded.complete = true;
     recording = true;
     work();
     recording = false;
@@ -152,7 +140,8 @@ void record_sdl_calls(void (*work)())
 
 void record_screen_frame(void (*screen_loop)())
 {
-    call_count = 0;
+    recorded.count = 0;
+    recorded.complete = true;
     record_frame = 1;  // from the first flip to the second: one whole frame
     screen_frames(screen_loop, 2);
     record_frame = -1;
@@ -161,19 +150,10 @@ void record_screen_frame(void (*screen_loop)())
 
 void replay_sdl_calls()
 {
-    for (int i = 0; i < call_count; ++i) {
-        const Call& c = calls[i];
-        SDL_Rect from = c.from;
-        SDL_Rect to = c.to;
-        if (c.src == nullptr) {
-            __real_SDL_FillRect(c.dst, c.whole_to ? nullptr : &to, c.color);
-        } else {
-            __real_SDL_UpperBlit(c.src, c.whole_from ? nullptr : &from, c.dst, c.whole_to ? nullptr : &to);
-        }
-    }
+    draw_ops(recorded, screen, nullptr, __real_SDL_UpperBlit, __real_SDL_FillRect);
 }
 
 int recorded_calls()
 {
-    return call_count;
+    return recorded.complete ? recorded.count : 0;
 }

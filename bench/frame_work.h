@@ -31,4 +31,6 @@ void record_sdl_calls(void (*work)());
 void record_screen_frame(void (*screen_loop)());
 // Makes the recorded calls again, with the same surfaces and rectangles.
 void replay_sdl_calls();
+// The calls recorded; 0 when the work drew into anything but the screen or
+// made more calls than a frame record holds, as a replay would then not be its work.
 int recorded_calls();

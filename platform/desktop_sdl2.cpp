@@ -37,26 +37,38 @@ bool sdl_is_compat()
     return version != nullptr && version->major == 1 && version->minor == 2 && version->patch >= FIRST_COMPAT_PATCH;
 }
 
-bool compat_resizable(int min_w, int min_h)
+bool compat_minimum_size(int w, int h)
 {
-    using SetBool = void (*)(void*, int);
     using SetSize = void (*)(void*, int, int);
-    const auto set_resizable = reinterpret_cast<SetBool>(sdl2_function("SDL_SetWindowResizable"));
     const auto set_minimum = reinterpret_cast<SetSize>(sdl2_function("SDL_SetWindowMinimumSize"));
     void* window = compat_window();
-    if (window == nullptr || set_resizable == nullptr || set_minimum == nullptr) {
+    if (window == nullptr || set_minimum == nullptr) {
         return false;
     }
-    set_resizable(window, 1);
-    set_minimum(window, min_w, min_h);
+    set_minimum(window, w, h);
     return true;
 }
 
-bool compat_fullscreen(bool full)
+bool compat_window_position(int* x, int* y)
 {
-    using SetFullscreen = int (*)(void*, Uint32);
-    constexpr Uint32 FULLSCREEN_DESKTOP = 0x00001001;  // SDL2's SDL_WINDOW_FULLSCREEN_DESKTOP
-    const auto set_fullscreen = reinterpret_cast<SetFullscreen>(sdl2_function("SDL_SetWindowFullscreen"));
+    using GetPosition = void (*)(void*, int*, int*);
+    const auto get_position = reinterpret_cast<GetPosition>(sdl2_function("SDL_GetWindowPosition"));
     void* window = compat_window();
-    return window != nullptr && set_fullscreen != nullptr && set_fullscreen(window, full ? FULLSCREEN_DESKTOP : 0) == 0;
+    if (window == nullptr || get_position == nullptr) {
+        return false;
+    }
+    get_position(window, x, y);
+    return true;
+}
+
+bool compat_place_window(int x, int y)
+{
+    using SetPosition = void (*)(void*, int, int);
+    const auto set_position = reinterpret_cast<SetPosition>(sdl2_function("SDL_SetWindowPosition"));
+    void* window = compat_window();
+    if (window == nullptr || set_position == nullptr) {
+        return false;
+    }
+    set_position(window, x, y);
+    return true;
 }

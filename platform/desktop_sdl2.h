@@ -8,10 +8,12 @@
 // True when SDL 1.2 is the compatibility layer over SDL2; known before SDL starts.
 bool sdl_is_compat();
 
-// Compatibility layer: lets the user resize its window, no smaller than
-// min_w x min_h. False when SDL2 cannot be reached.
-bool compat_resizable(int min_w, int min_h);
+// Compatibility layer: its window may not be made smaller than w x h by the
+// user. False when SDL2 cannot be reached.
+bool compat_minimum_size(int w, int h);
 
-// Compatibility layer: its window to fullscreen on the desktop, or back.
-// The layer's own fullscreen would change the display to the picture's size.
-bool compat_fullscreen(bool full);
+// Compatibility layer: where its window stands on the desktop, and putting
+// it there, as SDL2 counts it (the window's area, not its frame). False
+// when SDL2 cannot be reached.
+bool compat_window_position(int* x, int* y);
+bool compat_place_window(int x, int y);

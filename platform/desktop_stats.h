@@ -1,6 +1,6 @@
 // Internal to the desktop machine: how many pictures the game flipped and how
 // many were shown, read by the frame-cadence benchmark from its own thread.
-// Defined in desktop.cpp; only desktop.cpp counts.
+// Defined in desktop_show.cpp, which counts them.
 #pragma once
 
 #include <atomic>

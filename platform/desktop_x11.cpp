@@ -10,6 +10,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -20,8 +21,9 @@ struct X11Library {
     bool tried = false;  // dlopen was tried, once, at the first X11 window
     void* x11 = nullptr;
     void* xext = nullptr;
-    int loads = 0;    // 1 once libX11 is loaded
-    long calls = 0;   // functions of desktop_x11.h that reached X11
+    std::atomic<int> loads{0};     // 1 once libX11 is loaded; read by a benchmark's thread
+    std::atomic<long> calls{0};    // functions of desktop_x11.h that reached X11
+    std::atomic<long> shows{0};    // canvas_show calls that put pixels into the window
     decltype(&::XQueryTree) QueryTree = nullptr;
     decltype(&::XFree) Free = nullptr;
     decltype(&::XGetWindowAttributes) GetWindowAttributes = nullptr;
@@ -224,6 +226,11 @@ long x11_calls()
     return x.calls;
 }
 
+long canvas_shows()
+{
+    return x.shows;
+}
+
 namespace {
 
 // The canvas: an X image the size of the layer's window, shared with the
@@ -340,6 +347,16 @@ SDL_Surface* canvas_open()
     return canvas.surface;
 }
 
+bool canvas_fits()
+{
+    if (canvas.surface == nullptr) {
+        return false;
+    }
+    XWindowAttributes at{};
+    return x.GetWindowAttributes(canvas.display, canvas.window, &at) != 0 && at.width == canvas.surface->w &&
+           at.height == canvas.surface->h;
+}
+
 void canvas_show(const SDL_Rect* rects, int count)
 {
     if (canvas.surface == nullptr) {
@@ -356,6 +373,7 @@ void canvas_show(const SDL_Rect* rects, int count)
     }
     // The server has read the pixels before the next frame changes them.
     x.Sync(canvas.display, False);
+    ++x.shows;
 }
 
 void canvas_close()

@@ -31,13 +31,19 @@ void window_set_minimum(int w, int h);
 // had. Opening again follows a new window size.
 SDL_Surface* canvas_open();
 
+// True when the canvas is as large as the window (which a window manager
+// may have resized since).
+bool canvas_fits();
+
 // Shows these rectangles of the canvas in the window.
 void canvas_show(const SDL_Rect* rects, int count);
 
 // Releases the canvas; before SDL closes the display.
 void canvas_close();
 
-// How often libX11 was loaded (0 or 1) and how many of the functions above
-// reached X11: 0 and 0 where SDL's window is not an X11 one.
+// How often libX11 was loaded (0 or 1), how many of the functions above
+// reached X11, and how often the canvas was shown: all 0 where SDL's window
+// is not an X11 one. Safe to read from another thread.
 int x11_loads();
 long x11_calls();
+long canvas_shows();

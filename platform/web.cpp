@@ -20,7 +20,7 @@
 //   colour made transparent instead;
 // - the game redraws its whole screen every frame, mostly the same picture:
 //   its blits and fills are noted, not done, and at the flip only the parts
-//   where they differ from the frame before are drawn (desktop_redraw.h),
+//   where they differ from the frame before are drawn (frame_record.h),
 //   off the page; the page's canvas takes those parts at most once per
 //   animation frame. A frame that changed nothing draws nothing;
 // - the page's clock is a 32-bit tick like SDL's and wraps as it does:
@@ -29,7 +29,7 @@
 //   on by buttons alone (a frame that did not read the pad mask).
 // The page's side of all this is platform/web/machine.js.
 #include "desktop_input.h"
-#include "desktop_redraw.h"
+#include "frame_record.h"
 #include "gp2x.h"
 #include "lead_clock.h"
 #include "sdl_contract.h"

@@ -278,6 +278,8 @@ class Session:
             x, y = x + (w - W * scale) // 2, y + (h - H * scale) // 2
         else:
             scale = w // W
+        if scale < 1:
+            return win, 0, (x, y), None  # smaller than the picture: not shown whole
         shot = self.grab()
         return win, scale, (x, y), shot.picture(x, y, scale)
 
@@ -302,17 +304,22 @@ class Session:
 
 class FrameReport:
     """What pelk_cadence reports on its standard output: every 100 ms a line
-    "ms flipped shown", the milliseconds since start-up and the frames the
-    desktop layer has flipped and shown so far. A thread reads the lines as
-    they come; `latest` is the last one, as numbers."""
+    "ms flipped shown x11_loads x11_calls canvas_shows", the milliseconds
+    since start-up, the frames the desktop layer has flipped and shown so
+    far, and what its X11 extra did: libX11 loaded (0 or 1), calls that
+    reached X11, pictures shown through the canvas. A thread reads the lines
+    as they come; `latest` is the last one's first three numbers, `x11` the
+    other three."""
 
     def __init__(self, stream):
         self.latest = (0, 0, 0)
+        self.x11 = (0, 0, 0)
         self.thread = threading.Thread(target=self.read, args=(stream,), daemon=True)
         self.thread.start()
 
     def read(self, stream):
         for line in stream:
             parts = line.split()
-            if len(parts) == 3:
-                self.latest = tuple(int(v) for v in parts)
+            if len(parts) == 6:
+                values = tuple(int(v) for v in parts)
+                self.latest, self.x11 = values[:3], values[3:]

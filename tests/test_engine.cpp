@@ -418,7 +418,7 @@ std::vector<int> moves_begun(const std::vector<Span>& holds, const std::vector<i
 
 TEST(Repeat, APressMovesOneCellAndAHeldDirectionRepeatsOnlyAfterTheDelay)
 {
-    // Play frames last 10 ms of the scripted clock, so the delay is 20 frames;
+    // Play frames last 10 ms of the scripted clock, so the delay is 32 frames;
     // a move takes 6 frames (the idle frame that begins it, then 5 of sliding).
     constexpr int DELAY = static_cast<int>(REPEAT_DELAY_MS) / ENGINE_FRAME_MS;
     const struct {
@@ -430,8 +430,9 @@ TEST(Repeat, APressMovesOneCellAndAHeldDirectionRepeatsOnlyAfterTheDelay)
         {"a press of 100 ms", {{0, 9}}, {}, {0}},
         {"a press of 150 ms", {{0, 14}}, {}, {0}},
         {"held just short of the delay", {{0, DELAY - 1}}, {}, {0}},
-        {"held 400 ms: again after the delay, then every move",
-         {{0, 39}}, {}, {0, DELAY, DELAY + 6, DELAY + 12, DELAY + 18}},
+        {"a press of 250 ms", {{0, 24}}, {}, {0}},
+        {"held past the delay: again after it, then every move",
+         {{0, DELAY + 19}}, {}, {0, DELAY, DELAY + 6, DELAY + 12, DELAY + 18}},
         {"let go and pressed again moves at once", {{0, 9}, {12, 14}}, {}, {0, 12}},
         {"a press during a slide begins when the slide ends", {{0, 0}, {3, 9}}, {}, {0, 6}},
         {"a press let go during a slide is not kept", {{0, 0}, {3, 4}}, {}, {0}},
@@ -440,6 +441,6 @@ TEST(Repeat, APressMovesOneCellAndAHeldDirectionRepeatsOnlyAfterTheDelay)
         {"a tap on the level-start banner is not held in play", {}, {-1}, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(moves_begun(c.holds, c.taps, 60), c.begun) << c.what;
+        EXPECT_EQ(moves_begun(c.holds, c.taps, DELAY + 40), c.begun) << c.what;
     }
 }

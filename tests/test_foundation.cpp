@@ -76,7 +76,7 @@ TEST(StartUpDeathTest, VideoModeFailureExitsOneNotZero)
             script_fail_video_mode(true);
             startup();
         },
-        ::testing::ExitedWithCode(1), "Ich konnte kein Fenster mit der Aufl.sung 640.480 .ffnen: scripted");
+        ::testing::ExitedWithCode(1), "Ich konnte kein Fenster mit der Auflösung 640\\*480 öffnen: scripted video");
 }
 
 TEST(StartUp, LoadsEveryPictureInTheDisplayFormat)

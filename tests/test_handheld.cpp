@@ -213,3 +213,46 @@ TEST_F(HandheldKeys, ANamedAltOrF11IsNoLongerAFullscreenKey)
 }
 
 }  // namespace
+
+namespace {
+
+// The start-up reading of the environment: PELK_PAD=off turns the gamepad
+// off, anything but on or off leaves it on; the pad's name sets its layout.
+TEST_F(HandheldKeys, StartUpReadsPelkPadAndThePadsLayout)
+{
+    auto pad_press = [](int button) {
+        SDL_Event e{};
+        e.jbutton.type = SDL_JOYBUTTONDOWN;
+        e.jbutton.button = static_cast<Uint8>(button);
+        e.jbutton.state = SDL_PRESSED;
+        const InputAction action = input_translate(&e);
+        SDL_Event up = e;
+        up.jbutton.type = SDL_JOYBUTTONUP;
+        up.jbutton.state = SDL_RELEASED;
+        input_translate(&up);
+        return action == INPUT_PASS ? e.jbutton.button : -1;
+    };
+    const struct { const char* pad; const char* name; int start_button, other; bool used; } cases[] = {
+        {"off", "Sony Interactive Entertainment Wireless Controller", 9, 7, false},
+        {"OFF", "Microsoft X-Box 360 pad", 7, 9, false},
+        {"on", "Sony Interactive Entertainment Wireless Controller", 9, 7, true},
+        {"maybe", "Microsoft X-Box 360 pad", 7, 9, true},
+        {nullptr, "Microsoft X-Box 360 pad", 7, 9, true},
+    };
+    unsetenv("PELK_KEYS");
+    for (const auto& c : cases) {
+        if (c.pad != nullptr) {
+            setenv("PELK_PAD", c.pad, 1);
+        } else {
+            unsetenv("PELK_PAD");
+        }
+        input_start(1, c.name);
+        EXPECT_EQ(pad_press(c.start_button), c.used ? BTN_START : -1) << (c.pad ? c.pad : "unset");
+        EXPECT_EQ(pad_press(c.other), -1) << (c.pad ? c.pad : "unset");
+        EXPECT_EQ(button_of(SDLK_RETURN), BTN_START) << "the keys work either way";
+    }
+    unsetenv("PELK_PAD");
+    input_start(0, nullptr);
+}
+
+}  // namespace

@@ -19,6 +19,9 @@ PACKAGES="$PACKAGES python3 x11-apps"
 # frame-cadence benchmark also run the game on the SDL 1.2 compatibility
 # layer (tools/sdl_compat.sh unpacks it), which needs SDL2.
 PACKAGES="$PACKAGES libx11-dev libxext-dev libsdl2-2.0-0"
+# The test under a headless Wayland compositor: sway, its screenshots
+# (grim) and key presses (wtype).
+PACKAGES="$PACKAGES sway grim wtype"
 
 # The picture generator reads letter outlines with FreeType from the DejaVu
 # fonts (Bitstream Vera licence with public-domain changes; the math font

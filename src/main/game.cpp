@@ -24,16 +24,17 @@ void startup()
     std::srand(SDL_GetTicks());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::fprintf(stderr, "SDL konnte nicht initialisiert werden: %s\n", SDL_GetError());
+        SDL_Quit();  // what did start gives the terminal and display back
         std::exit(1);
     }
     SDL_ShowCursor(0);
     SDL_JoystickOpen(0);
     screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, 0);
     if (screen == nullptr) {
-        // The message names 640*480 (with Latin-1 umlauts) as it always has; the status
-        // is 1, not 0, so that a caller sees the failure.
-        std::fprintf(stderr, "Ich konnte kein Fenster mit der Aufl\xF6sung 640*480 \xF6""ffnen: %s\n",
-                     SDL_GetError());
+        // The message names 640*480 as it always has, in UTF-8 as terminals
+        // and logs read it; the status is 1, not 0, so that a caller sees the failure.
+        std::fprintf(stderr, "Ich konnte kein Fenster mit der Auflösung 640*480 öffnen: %s\n", SDL_GetError());
+        SDL_Quit();
         std::exit(1);
     }
     gp2x_init(1000, 16, 11025, 16, 1, 60, 1);

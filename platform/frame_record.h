@@ -1,16 +1,21 @@
-// Internal to the desktop machine: the game redraws its whole screen every
-// frame, mostly the same picture as the frame before. The machine notes a
-// frame's blits and fills instead of doing them, and at the flip draws only
-// where they differ from the last frame's: the rest of the picture would come
-// out as it already is. Pure pieces, so tests can check them against drawing
-// everything. Defined in desktop_redraw.cpp.
+// The record of a frame's draw calls, shared by the machines and the
+// benchmarks: the game redraws its whole screen every frame, mostly the same
+// picture as the frame before. A frame's blits and fills are noted as ops;
+// two frames' ops can be compared call by call (frame_damage), so that the
+// desktop draws only where they differ and the web page skips a frame the
+// same as the last, and the ops can be drawn again (draw_ops), which the
+// benchmarks use to replay a frame's bare SDL work. Pure pieces, so tests
+// can check them against drawing everything. Defined in frame_record.cpp,
+// and a picture's colour key in frame_record_key.cpp (SDL 1.2) or
+// frame_record_nokey.cpp (the browser's SDL, whose blits key nothing).
 //
-// This holds because every blit and fill the game makes overwrites pixels
-// (the pictures have at most a colour key, never alpha), its pictures do not
-// change once loaded, and it draws into nothing but its screen: drawing the
-// same calls twice gives what drawing them once does. A call that breaks
-// this (a blit from the screen, a blit or fill into another surface, a
-// picture whose colour key changed) makes the next frame drawn in full.
+// Comparing holds because every blit and fill the game makes overwrites
+// pixels (the pictures have at most a colour key, never alpha), its pictures
+// do not change once loaded, and it draws into nothing but its screen:
+// drawing the same calls twice gives what drawing them once does. A call
+// that breaks this (a blit from the screen, a blit or fill into another
+// surface, a picture whose colour key changed) makes the next frame drawn in
+// full.
 #pragma once
 
 #include <SDL.h>
@@ -35,6 +40,9 @@ struct FrameOps {
     int count = 0;
     bool complete = false;  // holds every call of its frame (no overflow, nothing unnoted)
 };
+
+// src's colour key as its blits use it, or all ones when it has none.
+Uint32 blit_key(const SDL_Surface* src);
 
 // The op of a blit as SDL_UpperBlit takes it.
 DrawOp blit_op(SDL_Surface* src, const SDL_Rect* from, const SDL_Rect* to);
