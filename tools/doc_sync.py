@@ -15,7 +15,8 @@
       Fails when the documents have drifted: the manual page's controls
       differ from the README's, a benchmark the Makefile runs through
       `block` has no place in its document, or docs/architecture.md's table
-      of taken-over SDL calls differs from platform/sdl_calls.def.
+      of taken-over SDL calls differs from platform/sdl_calls.def, or a
+      document names (in backticks) a source file the tree does not have.
 """
 import datetime
 import os
@@ -172,6 +173,37 @@ def wrapped_calls_in_doc():
     return calls
 
 
+DOCS = ["docs/architecture.md", "docs/performance.md", "docs/porting.md", "docs/testing.md"]
+SKIP_DIRS = {".git", "__pycache__"}
+BUILT = {"pelk.html", "pelk.js", "pelk.wasm"}  # the web build's output
+
+
+def source_files():
+    """Every file of the tree by its path and by its name, build folders aside."""
+    paths, names = set(), set()
+    for top, dirs, files in os.walk(ROOT):
+        dirs[:] = [d for d in dirs if d not in SKIP_DIRS and not d.startswith("build") and d != "packages"]
+        for f in files:
+            rel = os.path.relpath(os.path.join(top, f), ROOT)
+            paths.add(rel)
+            names.add(f)
+    return paths, names
+
+
+def missing_files():
+    """Source files the documents name in backticks that the tree does not have."""
+    paths, names = source_files()
+    missing = []
+    for doc in DOCS:
+        for name in re.findall(r"`([\w./-]+\.(?:cpp|h|py|sh|cmake|def|js|html|inc|S))`", read(doc)):
+            found = name in BUILT or (name in paths if "/" in name else name in names)
+            if not found and "/" in name:
+                found = any(p.endswith("/" + name) for p in paths)
+            if not found:
+                missing.append(f"{doc} names {name}, which the tree does not have")
+    return missing
+
+
 def check(_args):
     problems = []
     try:
@@ -197,6 +229,7 @@ def check(_args):
         if contract.get(call) != doc.get(call):
             problems.append(f"{call}: sdl_calls.def gives {sorted(contract.get(call, []))}, "
                             f"docs/architecture.md {sorted(doc.get(call, []))}")
+    problems += missing_files()
     for p in problems:
         print(p if p.startswith("doc_sync:") else "doc_sync: " + p, file=sys.stderr)
     return 1 if problems else 0
