@@ -72,6 +72,11 @@ levels-doc: configure
 	./$(BUILD)/tools/pelk_levels guide src/levels.inc > docs/levels.md
 	@echo "wrote docs/levels.md"
 
+# The manual page's KEYS and GAMEPAD sections, from the README's controls table.
+.PHONY: man
+man:
+	python3 tools/doc_sync.py man
+
 # Every level as text (layout, start, teleporters, stored solution), for review.
 levels-dump: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_levels >/dev/null
@@ -95,7 +100,9 @@ uninstall:
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-cross $(PACKAGES_DIR)
 
-# Reliability and performance; the README's "Performance" section shows the figures.
+# Reliability and performance. Each of these writes what it printed into
+# docs/performance.md, in the block named after it.
+DOC_BLOCK := python3 tools/doc_sync.py block docs/performance.md
 SOAK_FRAMES ?= 10000000
 SOAK_SEED ?= 1
 FUZZ_SECONDS ?= 60
@@ -106,7 +113,7 @@ FUZZ_BUILD := build-fuzz
 # The long random-input run: frames, frames per second, and any broken invariant.
 soak: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_random_run >/dev/null
-	./$(BUILD)/tools/pelk_random_run $(SOAK_FRAMES) $(SOAK_SEED) --save soak-failure.bin
+	$(DOC_BLOCK) soak -- ./$(BUILD)/tools/pelk_random_run $(SOAK_FRAMES) $(SOAK_SEED) --save soak-failure.bin
 
 # Fuzzing for FUZZ_SECONDS in its own clang build; findings land in tests/regressions/.
 fuzz:
@@ -118,19 +125,19 @@ fuzz:
 
 bench: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_bench >/dev/null
-	./$(BUILD)/bench/pelk_bench
+	$(DOC_BLOCK) bench -- ./$(BUILD)/bench/pelk_bench
 
 # Frames per second and CPU per screen of the real game in Xvfb, on the
 # classic SDL 1.2 and on the compatibility layer, at 4x and 2x.
 bench-cadence: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_cadence >/dev/null
-	python3 tools/cadence_bench.py --game $(BUILD)/bench/pelk_cadence \
+	$(DOC_BLOCK) bench-cadence -- python3 tools/cadence_bench.py --game $(BUILD)/bench/pelk_cadence \
 		--compat $$(sh tools/sdl_compat.sh $(BUILD)/sdl12-compat)
 
 # Instructions per frame under callgrind, next to the bare SDL calls of the same frame.
 bench-callgrind: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_bench_driver >/dev/null
-	sh bench/callgrind.sh $(BUILD)
+	$(DOC_BLOCK) bench-callgrind -- sh bench/callgrind.sh $(BUILD)
 
 # valgrind's leak check over a scripted whole run (program restarts included).
 leakcheck: configure
@@ -217,10 +224,10 @@ web-serve: web
 	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # The web page and the desktop game side by side: play frames per second,
-# idle title menu CPU, first frame, compressed size (README, "Play in the browser").
+# idle title menu CPU, first frame, compressed size.
 .PHONY: bench-web
 bench-web: build web
-	nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/bench/pelk_cadence --web $(WEB_BUILD)
+	$(DOC_BLOCK) bench-web -- nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/bench/pelk_cadence --web $(WEB_BUILD)
 
 # The handheld port (README, "Handheld port"): packages/pelk.zip for the
 # firmwares' ports folder, aarch64 and armhf, built against Debian
