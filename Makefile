@@ -201,9 +201,12 @@ WEB_PORT ?= 8000
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 .PHONY: web web-serve
 
-web:
+# The page's icons come from the desktop build's make_icon.
+web: configure
 	@sh tools/setup.sh web
-	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target make_icon >/dev/null
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF \
+		-DPELK_MAKE_ICON=$(CURDIR)/$(BUILD)/tools/make_icon >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target pelk_web >&2
 
 web-serve: web

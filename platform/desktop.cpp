@@ -80,8 +80,9 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     }
     // A player's own keys (PELK_KEYS) are read once SDL knows the key names.
     const char* keys = std::getenv("PELK_KEYS");
-    if (keys != nullptr && !input_set_key_map(keys)) {
-        std::fprintf(stderr, "pelk: PELK_KEYS not understood, default keys kept\n");
+    char why[160] = "";
+    if (keys != nullptr && !input_set_key_map(keys, why, sizeof why)) {
+        std::fprintf(stderr, "pelk: PELK_KEYS not understood at %s; default keys kept\n", why);
     }
     if (width * height > MAX_PICTURE_PIXELS || height > MAX_PICTURE_ROWS) {
         SDL_SetError("the picture, %dx%d, is larger than the console's screen", width, height);

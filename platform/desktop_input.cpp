@@ -4,6 +4,7 @@
 #include "gp2x.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -35,6 +36,34 @@ constexpr struct {
     {"up", 0}, {"left", 2}, {"down", 4}, {"right", 6}, {"start", 8}, {"exit", 9}, {"confirm", 13},
 };
 constexpr size_t MAX_NAME = 32;
+
+// Keys by the names xev gives them, where SDL's differ. The comma separates
+// entries, so it goes by its xev name only.
+constexpr struct {
+    const char* name;
+    SDLKey key;
+} XEV_NAMES[] = {
+    {"Control_L", SDLK_LCTRL},    {"Control_R", SDLK_RCTRL},      {"Alt_L", SDLK_LALT},
+    {"Alt_R", SDLK_RALT},         {"Shift_L", SDLK_LSHIFT},       {"Shift_R", SDLK_RSHIFT},
+    {"Super_L", SDLK_LSUPER},     {"Super_R", SDLK_RSUPER},       {"Meta_L", SDLK_LMETA},
+    {"Meta_R", SDLK_RMETA},       {"Mode_switch", SDLK_MODE},     {"Caps_Lock", SDLK_CAPSLOCK},
+    {"Num_Lock", SDLK_NUMLOCK},   {"Scroll_Lock", SDLK_SCROLLOCK}, {"Page_Up", SDLK_PAGEUP},
+    {"Prior", SDLK_PAGEUP},       {"Page_Down", SDLK_PAGEDOWN},   {"Next", SDLK_PAGEDOWN},
+    {"Sys_Req", SDLK_SYSREQ},     {"KP_Enter", SDLK_KP_ENTER},    {"KP_0", SDLK_KP0},
+    {"KP_1", SDLK_KP1},           {"KP_2", SDLK_KP2},             {"KP_3", SDLK_KP3},
+    {"KP_4", SDLK_KP4},           {"KP_5", SDLK_KP5},             {"KP_6", SDLK_KP6},
+    {"KP_7", SDLK_KP7},           {"KP_8", SDLK_KP8},             {"KP_9", SDLK_KP9},
+    {"KP_Insert", SDLK_KP0},      {"KP_End", SDLK_KP1},           {"KP_Down", SDLK_KP2},
+    {"KP_Next", SDLK_KP3},        {"KP_Page_Down", SDLK_KP3},     {"KP_Left", SDLK_KP4},
+    {"KP_Begin", SDLK_KP5},       {"KP_Right", SDLK_KP6},         {"KP_Home", SDLK_KP7},
+    {"KP_Up", SDLK_KP8},          {"KP_Prior", SDLK_KP9},         {"KP_Page_Up", SDLK_KP9},
+    {"KP_Decimal", SDLK_KP_PERIOD}, {"KP_Delete", SDLK_KP_PERIOD}, {"KP_Divide", SDLK_KP_DIVIDE},
+    {"KP_Multiply", SDLK_KP_MULTIPLY}, {"KP_Subtract", SDLK_KP_MINUS}, {"KP_Add", SDLK_KP_PLUS},
+    {"KP_Equal", SDLK_KP_EQUALS}, {"comma", SDLK_COMMA},          {"period", SDLK_PERIOD},
+    {"minus", SDLK_MINUS},        {"equal", SDLK_EQUALS},         {"slash", SDLK_SLASH},
+    {"backslash", SDLK_BACKSLASH}, {"semicolon", SDLK_SEMICOLON}, {"apostrophe", SDLK_QUOTE},
+    {"bracketleft", SDLK_LEFTBRACKET}, {"bracketright", SDLK_RIGHTBRACKET}, {"grave", SDLK_BACKQUOTE},
+};
 
 // Pad buttons as Linux numbers them: on Xbox-style pads 0 A, 1 B, 6 Back,
 // 7 Start, 8 Guide; on PlayStation-style pads 0 cross, 1 circle, 8 Share,
@@ -130,10 +159,18 @@ InputAction direction_changed(SDL_Event* e, int& held, int now)
     return INPUT_PASS;
 }
 
+// Alt+Return is the fullscreen key while the Alt held is not a player's key:
+// a named key loses its default meaning, and Alt its part in that one. The
+// browser's SDL keeps a key's modifiers as a plain number.
+bool fullscreen_alt(unsigned mods)
+{
+    return ((mods & KMOD_LALT) && !user_key(SDLK_LALT)) || ((mods & KMOD_RALT) && !user_key(SDLK_RALT));
+}
+
 InputAction translate_key(SDL_Event* e)
 {
     const SDLKey key = e->key.keysym.sym;
-    if (key == SDLK_F11 || (key == SDLK_RETURN && (e->key.keysym.mod & KMOD_ALT))) {
+    if ((key == SDLK_F11 && !user_key(SDLK_F11)) || (key == SDLK_RETURN && fullscreen_alt(e->key.keysym.mod))) {
         toggle_key = key;
         return INPUT_DROP;
     }
@@ -163,15 +200,41 @@ bool take_name(const char* text, size_t len, char* name)
     return true;
 }
 
+// SDL calls every key it has no name for "unknown key": that names none.
 SDLKey key_of_name(const char* name)
 {
+    for (const auto& xn : XEV_NAMES) {
+        if (strcasecmp(xn.name, name) == 0) {
+            return xn.key;
+        }
+    }
+    const char* unnamed = SDL_GetKeyName(SDLK_UNKNOWN);
     for (int k = SDLK_UNKNOWN + 1; k < SDLK_LAST; ++k) {
         const char* known = SDL_GetKeyName(static_cast<SDLKey>(k));
-        if (known != nullptr && strcasecmp(known, name) == 0) {
+        if (known != nullptr && strcasecmp(known, name) == 0 && (unnamed == nullptr || strcasecmp(known, unnamed) != 0)) {
             return static_cast<SDLKey>(k);
         }
     }
     return SDLK_UNKNOWN;
+}
+
+const char* name_of_control(int bit)
+{
+    for (const auto& cn : CONTROL_NAMES) {
+        if (cn.bit == bit) {
+            return cn.name;
+        }
+    }
+    return "?";
+}
+
+// Says why the entry text[0, len) was refused, for the player to find it.
+bool refuse(char* why, size_t size, const char* entry, size_t len, const char* reason)
+{
+    if (why != nullptr && size > 0) {
+        std::snprintf(why, size, "\"%.*s\": %s", static_cast<int>(len), entry, reason);
+    }
+    return false;
 }
 
 int control_of_name(const char* name)
@@ -197,7 +260,7 @@ void input_reset()
     pad_latch_clear();
 }
 
-bool input_set_key_map(const char* text)
+bool input_set_key_map(const char* text, char* why, size_t why_size)
 {
     KeyControl parsed[MAX_USER_KEYS];
     int count = 0;
@@ -208,15 +271,32 @@ bool input_set_key_map(const char* text)
         const char* equals = static_cast<const char*>(std::memchr(entry, '=', len));
         char control_name[MAX_NAME];
         char key_name[MAX_NAME];
-        if (equals == nullptr || count == MAX_USER_KEYS ||
-            !take_name(entry, static_cast<size_t>(equals - entry), control_name) ||
-            !take_name(equals + 1, len - static_cast<size_t>(equals - entry) - 1, key_name)) {
-            return false;
+        if (equals == nullptr) {
+            return refuse(why, why_size, entry, len, "not CONTROL=KEY");
+        }
+        if (count == MAX_USER_KEYS) {
+            return refuse(why, why_size, entry, len, "more than 16 entries");
+        }
+        if (!take_name(entry, static_cast<size_t>(equals - entry), control_name)) {
+            return refuse(why, why_size, entry, len, "no control named");
+        }
+        if (!take_name(equals + 1, len - static_cast<size_t>(equals - entry) - 1, key_name)) {
+            return refuse(why, why_size, entry, len, "no key named");
         }
         const int bit = control_of_name(control_name);
+        if (bit < 0) {
+            return refuse(why, why_size, entry, len, "no such control (up, down, left, right, start, confirm, exit)");
+        }
         const SDLKey key = key_of_name(key_name);
-        if (bit < 0 || key == SDLK_UNKNOWN) {
-            return false;
+        if (key == SDLK_UNKNOWN) {
+            return refuse(why, why_size, entry, len, "no key of that name");
+        }
+        for (int i = 0; i < count; ++i) {
+            if (parsed[i].key == key && parsed[i].bit != bit) {
+                char reason[64];
+                std::snprintf(reason, sizeof reason, "the key is named for %s already", name_of_control(parsed[i].bit));
+                return refuse(why, why_size, entry, len, reason);
+            }
         }
         parsed[count++] = {key, bit};
         entry = end != nullptr ? end + 1 : entry + len;
@@ -318,7 +398,7 @@ uint32_t input_mask(const Uint8* keys, int count, SDLMod mods)
     uint32_t mask = 0;
     for (const auto& kc : KEY_CONTROLS) {
         // Return held with Alt is the fullscreen key, not Start.
-        if (kc.key == SDLK_RETURN && ((mods & KMOD_ALT) || toggle_key == SDLK_RETURN)) {
+        if (kc.key == SDLK_RETURN && (fullscreen_alt(mods) || toggle_key == SDLK_RETURN)) {
             continue;
         }
         if (kc.key < count && keys[kc.key] && !user_key(kc.key)) {

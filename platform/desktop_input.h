@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // What the desktop layer does with an event it has polled for the game.
@@ -27,12 +28,14 @@ InputAction input_translate(SDL_Event* e);
 // pressed since the last flip, with the diagonal rule applied.
 uint32_t input_mask(const Uint8* keys, int count, SDLMod mods);
 
-// A player's own keys, from text like "confirm=left ctrl,exit=backspace":
+// A player's own keys, from text like "confirm=left ctrl,exit=BackSpace":
 // controls up, down, left, right, start, confirm and exit; keys by SDL's
-// names (SDL_GetKeyName, any case), so SDL's video must be started. A key
-// given here loses its default meaning. Returns false, and keeps the
-// keys as they were, when any part is not understood.
-bool input_set_key_map(const char* text);
+// names (SDL_GetKeyName) or xev's (Control_L, KP_Enter, comma), any case,
+// so SDL's video must be started. A key given here loses its default
+// meaning (F11 and Alt as the fullscreen keys too). Returns false, keeps
+// the keys as they were and puts the entry and its fault in why (when not
+// null) when any entry names no control or key, or a key for a second control.
+bool input_set_key_map(const char* text, char* why = nullptr, size_t why_size = 0);
 
 // Back to the default keys only.
 void input_clear_key_map();

@@ -18,12 +18,18 @@
 //   10 ms frames as the desktop's do;
 // - the browser's canvas has no colour key, so a keyed picture has its key
 //   colour made transparent instead;
-// - the game draws off the page and redraws the whole screen every frame; a
-//   frame whose blits and fills are those of the frame shown before is the
-//   same picture and is not shown again, so an idle screen costs the browser
-//   no redrawing.
+// - the game redraws its whole screen every frame, mostly the same picture:
+//   its blits and fills are noted, not done, and at the flip only the parts
+//   where they differ from the frame before are drawn (frame_record.h),
+//   off the page; the page's canvas takes those parts at most once per
+//   animation frame. A frame that changed nothing draws nothing;
+// - the page's clock is a 32-bit tick like SDL's and wraps as it does:
+//   every comparison takes the signed difference of two ticks;
+// - a click or tap on the picture is a confirm press on the screens that go
+//   on by buttons alone (a frame that did not read the pad mask).
 // The page's side of all this is platform/web/machine.js.
 #include "desktop_input.h"
+#include "frame_record.h"
 #include "gp2x.h"
 #include "lead_clock.h"
 #include "sdl_contract.h"
@@ -31,15 +37,18 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 
 
-// The page's clock in whole ms since start-up, standing still while the page
-// is hidden; before SDL starts, the time of day in ms, as the console counted.
-EM_JS(double, page_clock, (), { return pelkMachine.clock(); });
+// The page's clock in whole ms since start-up, wrapping at 32 bits, standing
+// still while the game is paused (hidden, or embedded without focus); before
+// SDL starts, the time of day in ms, as the console counted.
+EM_JS(uint32_t, page_clock, (), { return pelkMachine.clock(); });
 
-// Returns once the page's clock has reached `ms` and the page is visible.
-EM_ASYNC_JS(void, page_wait_until, (double ms), { await pelkMachine.waitUntil(ms); });
+// Returns once the page's clock has reached `tick` (by their signed
+// difference) and the game is not paused.
+EM_ASYNC_JS(void, page_wait_until, (uint32_t tick), { await pelkMachine.waitUntil(tick); });
 
 // The first gamepad in the browser's standard mapping: the buttons held as a
 // bit mask (bit b for button b) and the left stick's two axes in -32767..32767.
@@ -49,8 +58,12 @@ EM_JS(uint32_t, page_gamepad, (int* stick), { return pelkMachine.readGamepad(sti
 EM_JS(uint32_t, page_touch_held, (), { return pelkMachine.touchHeld(); });
 EM_JS(uint32_t, page_touch_presses, (), { return pelkMachine.touchPresses(); });
 
-// A frame is done; `changed` when it differs from the one on the page.
-EM_JS(void, page_frame_shown, (bool changed), { pelkMachine.frameShown(changed); });
+// A frame is done: the `count` areas of SDL's canvas in `areas` were drawn
+// anew, and the page's canvas is to take them.
+EM_JS(void, page_frame_shown, (const SDL_Rect* areas, int count), { pelkMachine.frameShown(areas, count); });
+
+// Clicks and taps on the picture since the last read.
+EM_JS(int, page_picture_clicks, (), { return pelkMachine.pictureClicks(); });
 EM_JS(void, page_toggle_fullscreen, (), { pelkMachine.toggleFullscreen(); });
 EM_JS(void, page_ended, (), { pelkMachine.ended(); });
 
@@ -84,31 +97,73 @@ uint32_t gamepad_held = 0;   // standard buttons held at the last read
 int stick[STICK_AXES] = {0, 0};
 Uint8 hat_held = SDL_HAT_CENTERED;
 
-constexpr uint64_t FNV_OFFSET = 14695981039346656037ULL;
-constexpr uint64_t FNV_PRIME = 1099511628211ULL;
-uint64_t drawing = FNV_OFFSET;  // hash of this frame's blits and fills so far
-uint64_t shown = 0;             // the hash of the frame on the page
-bool shown_any = false;
+// The drawing: the frame being noted and the one drawn before it.
+FrameOps frame_a;
+FrameOps frame_b;
+FrameOps* drawing = &frame_a;     // this frame's calls so far
+FrameOps* last_drawn = &frame_b;  // the frame SDL's canvas holds
+bool drawing_direct = false;      // a call came that cannot wait: the rest of the frame is drawn at once
+bool pad_read = false;            // the game read the pad mask since the last flip
 
-void hash_value(uint64_t v)
+// Drawing at a flip: the screen's calls clipped to `area` here, since the
+// browser's SDL clips a blit's target but not its source.
+void draw_clipped(const FrameOps& frame, SDL_Surface* dst, const SDL_Rect& area)
 {
-    drawing = (drawing ^ v) * FNV_PRIME;
+    const int ax1 = area.x + area.w;
+    const int ay1 = area.y + area.h;
+    for (int i = 0; i < frame.count; ++i) {
+        const DrawOp& op = frame.ops[i];
+        int x = op.whole_to ? 0 : op.to.x;
+        int y = op.whole_to ? 0 : op.to.y;
+        int w = dst->w;
+        int h = dst->h;
+        if (op.src != nullptr) {
+            w = op.whole_from ? op.src->w : op.from.w;
+            h = op.whole_from ? op.src->h : op.from.h;
+        } else if (!op.whole_to) {
+            w = op.to.w;
+            h = op.to.h;
+        }
+        const int x0 = std::max(x, static_cast<int>(area.x));
+        const int y0 = std::max(y, static_cast<int>(area.y));
+        const int x1 = std::min(x + w, ax1);
+        const int y1 = std::min(y + h, ay1);
+        if (x0 >= x1 || y0 >= y1) {
+            continue;
+        }
+        SDL_Rect to{static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(x1 - x0),
+                    static_cast<Uint16>(y1 - y0)};
+        if (op.src == nullptr) {
+            __real_SDL_FillRect(dst, &to, op.value);
+            continue;
+        }
+        const int fx = op.whole_from ? 0 : op.from.x;
+        const int fy = op.whole_from ? 0 : op.from.y;
+        SDL_Rect from{static_cast<Sint16>(fx + x0 - x), static_cast<Sint16>(fy + y0 - y), to.w, to.h};
+        __real_SDL_UpperBlit(op.src, &from, dst, &to);
+    }
 }
 
-void hash_rect(const SDL_Rect* r)
+void draw_all(const FrameOps& frame, SDL_Surface* dst)
 {
-    if (r == nullptr) {
-        hash_value(~0ULL);
-        return;
+    draw_clipped(frame, dst, SDL_Rect{0, 0, static_cast<Uint16>(dst->w), static_cast<Uint16>(dst->h)});
+}
+
+// The rest of this frame is drawn at once, the calls noted so far first: a
+// call came that drawing later would change (from the screen, into another
+// surface) or that does not fit. The next frame is drawn in full.
+void draw_directly(SDL_Surface* screen)
+{
+    if (!drawing_direct) {
+        draw_all(*drawing, screen);
+        drawing->complete = false;
+        drawing_direct = true;
     }
-    hash_value(static_cast<uint64_t>(static_cast<uint16_t>(r->x)) << 48 |
-               static_cast<uint64_t>(static_cast<uint16_t>(r->y)) << 32 |
-               static_cast<uint64_t>(static_cast<uint16_t>(r->w)) << 16 | static_cast<uint16_t>(r->h));
 }
 
 Uint32 page_ticks()
 {
-    return static_cast<Uint32>(page_clock());
+    return page_clock();
 }
 
 void page_sleep_until(uint32_t tick)
@@ -203,6 +258,17 @@ void begin_frame()
     queued_next = 0;
     read_gamepad();
     read_touch_presses();
+    // On a screen that goes on by buttons alone a click is its confirm;
+    // where the pad is read (play, choices, the password) it is no control.
+    const int clicks = page_picture_clicks();
+    if (clicks > 0 && !pad_read && queued_count < QUEUE_SIZE) {
+        SDL_Event e{};
+        e.jbutton.type = SDL_JOYBUTTONDOWN;
+        e.jbutton.which = 0;
+        e.jbutton.button = BTN_CONFIRM;
+        e.jbutton.state = SDL_PRESSED;
+        queued[queued_count++] = e;
+    }
 }
 
 bool is_gamepad_event(Uint32 type)
@@ -259,30 +325,52 @@ void __wrap_SDL_Delay(Uint32 ms)
 int __wrap_SDL_Flip(SDL_Surface* surface)
 {
     pad_latch_clear();
-    const bool changed = !shown_any || drawing != shown;
-    shown = drawing;
-    shown_any = true;
-    drawing = FNV_OFFSET;
-    page_frame_shown(changed);
+    pad_read = false;
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    SDL_Rect areas[MAX_DAMAGE];
+    int count = 0;
+    if (surface != nullptr && surface == screen) {
+        if (drawing_direct) {
+            areas[count++] = SDL_Rect{0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(screen->h)};
+        } else {
+            count = frame_damage(*last_drawn, *drawing, screen->w, screen->h, areas);
+            for (int i = 0; i < count; ++i) {
+                draw_clipped(*drawing, screen, areas[i]);
+            }
+        }
+        std::swap(drawing, last_drawn);
+        drawing->count = 0;
+        drawing->complete = true;
+        drawing_direct = false;
+    }
+    page_frame_shown(areas, count);
     return __real_SDL_Flip(surface);
 }
 
-// The pictures never change after start-up, so a blit is known by its
-// surfaces and rectangles (taken before SDL clips them).
+// The pictures never change after start-up, so a blit into the screen is
+// noted by its picture and rectangles and drawn at the flip, where needed.
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
 {
-    hash_value(reinterpret_cast<uintptr_t>(src));
-    hash_value(reinterpret_cast<uintptr_t>(dst));
-    hash_rect(srcrect);
-    hash_rect(dstrect);
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (screen != nullptr && dst == screen && src != screen && src != nullptr && !drawing_direct &&
+        note_op(*drawing, blit_op(src, srcrect, dstrect))) {
+        return 0;
+    }
+    if (screen != nullptr) {
+        draw_directly(screen);
+    }
     return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
 }
 
 int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
 {
-    hash_value(reinterpret_cast<uintptr_t>(dst));
-    hash_rect(rect);
-    hash_value(color);
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (screen != nullptr && dst == screen && !drawing_direct && note_op(*drawing, fill_op(rect, color))) {
+        return 0;
+    }
+    if (screen != nullptr) {
+        draw_directly(screen);
+    }
     return __real_SDL_FillRect(dst, rect, color);
 }
 
@@ -310,6 +398,7 @@ void gp2x_init(int ticks_per_second, int bpp, int rate, int bits, int stereo,
 
 uint32_t gp2x_joystick_read()
 {
+    pad_read = true;
     // This SDL's key state is indexed by key symbol (not scan code) and spans all of them.
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     if (keys == nullptr) {

@@ -79,6 +79,7 @@ FRAME_INPUT = """
     const after = (frames, run) => atFrame(Module.pelkFrames + frames, run);
     const shots = [];
     const snapshot = () => {
+        pelkMachine.flush();  // what the next animation frame would put on the page
         const c = document.getElementById('canvas');
         shots.push(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.slice());
     };
@@ -121,6 +122,7 @@ FRAME_INPUT = """
 
 READ_CANVAS = """
 (() => {
+    pelkMachine.flush();
     const c = document.getElementById('canvas');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';

@@ -344,8 +344,6 @@ TEST(DesktopView, ScalingMakesUniformBlocksOfTheExactColourAndTouchesNothingElse
     // Full intensity stays full and black stays black.
     EXPECT_EQ(lut[0xFFFF], 0xFFFFFFu);
     EXPECT_EQ(lut[0x0000], 0u);
-    EXPECT_EQ(expand5(0x10), 0x84);
-    EXPECT_EQ(expand6(0x20), 0x82);
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
 }

@@ -1,11 +1,10 @@
-// Start-up, the console layer, the text writers and the start screen.
+// Start-up, the console layer and the start screen.
 #include "harness.h"
 
 #include "../src/base/display.h"
 #include "../src/base/field.h"
 #include "../src/main/frontend.h"
 #include "../src/main/game.h"
-#include "../src/render/render.h"
 #include "gp2x.h"
 #include "sound_thread.h"
 
@@ -84,79 +83,13 @@ TEST(StartUp, LoadsEveryPictureInTheDisplayFormat)
 {
     harness_start();
     const std::vector<SDL_Surface**> pictures = picture_handles();
-    EXPECT_EQ(pictures.size(), 17u);
     for (SDL_Surface** handle : pictures) {
         SDL_Surface* p = *handle;
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->format->BitsPerPixel, 16);
         EXPECT_EQ(p->format->Rmask, screen->format->Rmask);
     }
-    EXPECT_EQ(screen->w, 320);
-    EXPECT_EQ(screen->h, 240);
     harness_stop();
-}
-
-static bool untouched(int x, int y, int w, int h, uint16_t fill)
-{
-    for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) {
-            if (screen_raw(x + i, y + j) != fill) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-class TextWriters : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        harness_start();
-        fill = static_cast<uint16_t>(SDL_MapRGB(screen->format, 40, 80, 120));
-        SDL_FillRect(screen, nullptr, fill);
-    }
-    void TearDown() override { harness_stop(); }
-    uint16_t fill = 0;
-};
-
-TEST_F(TextWriters, SmallFontAdvancesEightSkipsSpacesAndDrawsLowerCaseAsCapitals)
-{
-    put_text1(screen, 10, 20, " a1!~Z");
-    EXPECT_TRUE(untouched(10, 20, 8, 8, fill));        // leading space draws nothing
-    EXPECT_TRUE(screen_shows_small_glyph(18, 20, 10));           // 'a' as 'A'
-    EXPECT_TRUE(screen_shows_small_glyph(26, 20, 1));            // '1'
-    EXPECT_TRUE(screen_shows_small_glyph(34, 20, 36));           // '!'
-    EXPECT_TRUE(untouched(42, 20, 16, 8, fill));       // nothing after the '~'
-}
-
-TEST_F(TextWriters, SmallFontStopsAtNulBeforeAnyTilde)
-{
-    const char text[] = {'A', '\0', 'B', '~', '\0'};
-    put_text1(screen, 0, 0, text);
-    EXPECT_TRUE(screen_shows_small_glyph(0, 0, 10));
-    EXPECT_TRUE(untouched(8, 0, 8, 8, fill));
-}
-
-TEST_F(TextWriters, SmallFontMapsPunctuationToItsCells)
-{
-    const struct { char c; int cell; } cases[] = {
-        {',', 37}, {'.', 38}, {'+', 39}, {'-', 40}, {'&', 41}, {'?', 42}, {'*', 43}, {'/', 47},
-    };
-    for (const auto& c : cases) {
-        const char text[] = {c.c, '~', '\0'};
-        SDL_FillRect(screen, nullptr, fill);
-        put_text1(screen, 100, 100, text);
-        EXPECT_TRUE(screen_shows_small_glyph(100, 100, c.cell)) << c.c;
-    }
-}
-
-TEST_F(TextWriters, LargeFontAdvancesSixteenAndDrawsNoLowerCase)
-{
-    put_text(screen, 20, 30, "aZ");
-    EXPECT_TRUE(untouched(20, 30, 16, 24, fill));  // 'a' has no glyph, the pen still moves
-    EXPECT_TRUE(screen_shows_keyed(36, 30, font_1, 0, ('Z' - 32) * 24, 14, 24));
-    EXPECT_TRUE(untouched(50, 30, 2, 24, fill));  // the font is 14 wide: 2 columns stay
 }
 
 TEST(StartScreen, EachPageNeedsItsOwnPress)

@@ -195,20 +195,6 @@ TEST(Menu, ExitButtonFreesEverythingThenLeaves)
     harness_stop();
 }
 
-TEST(Menu, ExitWhoseHandOverFailsDrawsNothingMore)
-{
-    harness_start();
-    script_deinit_returns(true);
-    script_press(1, BTN_EXIT);
-    script_press(1, BTN_DOWN);  // still queued behind the exit
-    menu();
-    EXPECT_EQ(quit_pelk, 1);
-    EXPECT_EQ(screen, nullptr);
-    EXPECT_EQ(script_frame(), 1);
-    difficult();  // the main loop runs it next: it must return at once too
-    EXPECT_EQ(script_frame(), 1);
-}
-
 TEST(Difficulty, PadStepsWithoutWrapAndConfirmsByMask)
 {
     const struct {

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -129,6 +131,9 @@ TEST_F(HandheldKeys, TextNotUnderstoodChangesNothing)
         "confirm=i,confirm=j,confirm=k,confirm=l,confirm=m,confirm=n,confirm=o,confirm=p,confirm=q",  // 17
         "confirm=$(reboot)",
         "confirm=../../etc/passwd",
+        "up=unknown key",             // SDL's name for every key it has no name for
+        "up=a,left=a",                // one key for two controls
+        "up=Control_L,confirm=left ctrl",  // the same key by xev's and SDL's names
     };
     for (const char* text : bad) {
         EXPECT_FALSE(input_set_key_map(text)) << text;
@@ -137,6 +142,74 @@ TEST_F(HandheldKeys, TextNotUnderstoodChangesNothing)
     }
     EXPECT_TRUE(input_set_key_map(""));  // no keys of the player's: defaults only
     EXPECT_EQ(button_of(SDLK_TAB), -1);
+}
+
+TEST_F(HandheldKeys, TheRefusalNamesTheEntryAndWhatIsWrongWithIt)
+{
+    const struct { const char* text, *entry, *reason; } cases[] = {
+        {"confirm=tab,up=unknown key,exit=q", "\"up=unknown key\"", "no key"},
+        {"up=a, left=a", "\" left=a\"", "named for up already"},
+        {"start=return,jump=space", "\"jump=space\"", "no such control"},
+        {"start", "\"start\"", "CONTROL=KEY"},
+    };
+    for (const auto& c : cases) {
+        char why[160] = "";
+        EXPECT_FALSE(input_set_key_map(c.text, why, sizeof why)) << c.text;
+        EXPECT_NE(std::strstr(why, c.entry), nullptr) << c.text << ": " << why;
+        EXPECT_NE(std::strstr(why, c.reason), nullptr) << c.text << ": " << why;
+    }
+}
+
+TEST_F(HandheldKeys, KeysGoByXevsNamesAsWellAsSdlsAndTheCommaByItsName)
+{
+    const struct { const char* name; SDLKey key; } cases[] = {
+        {"Control_L", SDLK_LCTRL}, {"alt_r", SDLK_RALT},      {"Shift_L", SDLK_LSHIFT},
+        {"KP_Enter", SDLK_KP_ENTER}, {"KP_Up", SDLK_KP8},     {"KP_Add", SDLK_KP_PLUS},
+        {"BackSpace", SDLK_BACKSPACE}, {"Page_Down", SDLK_PAGEDOWN}, {"comma", SDLK_COMMA},
+        {"period", SDLK_PERIOD},   {"left ctrl", SDLK_LCTRL}, {"[+]", SDLK_KP_PLUS},
+        {"Return", SDLK_RETURN},   {"space", SDLK_SPACE},     {"Q", SDLK_q},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("exit=") + c.name;
+        ASSERT_TRUE(input_set_key_map(text.c_str())) << text;
+        EXPECT_EQ(button_of(c.key), BTN_EXIT) << text;
+    }
+}
+
+// The README's example: Alt confirms, so Alt+Return is Start and Alt, not
+// the fullscreen key; F11 still is, until a player names it too.
+TEST_F(HandheldKeys, ANamedAltOrF11IsNoLongerAFullscreenKey)
+{
+    // A press and release of key with mod held: does it switch the display?
+    auto toggles = [](SDLKey key, SDLMod mod) {
+        SDL_Event e{};
+        e.key.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        input_translate(&e);
+        e = SDL_Event{};
+        e.key.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        return input_translate(&e) == INPUT_TOGGLE_FULLSCREEN;
+    };
+    EXPECT_TRUE(toggles(SDLK_RETURN, KMOD_LALT)) << "by default Alt+Return is fullscreen";
+    ASSERT_TRUE(input_set_key_map("confirm=left alt,exit=backspace,start=tab"));
+    EXPECT_EQ(button_of(SDLK_LALT), BTN_CONFIRM);
+    EXPECT_EQ(button_of(SDLK_RETURN), BTN_START);
+    EXPECT_FALSE(toggles(SDLK_RETURN, KMOD_LALT)) << "left Alt+Return";
+    EXPECT_TRUE(toggles(SDLK_RETURN, KMOD_RALT)) << "the right Alt was not named";
+    EXPECT_TRUE(toggles(SDLK_F11, KMOD_NONE));
+    std::vector<Uint8> keys(SDLK_LAST, 0);
+    keys[SDLK_RETURN] = 1;
+    keys[SDLK_LALT] = 1;
+    pad_latch_clear();
+    EXPECT_EQ(input_mask(keys.data(), static_cast<int>(keys.size()), KMOD_LALT), (1u << BTN_START) | (1u << BTN_CONFIRM));
+    ASSERT_TRUE(input_set_key_map("start=F11"));
+    EXPECT_FALSE(toggles(SDLK_F11, KMOD_NONE));
+    EXPECT_EQ(button_of(SDLK_F11), BTN_START);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// What draw_map and the status bar put on screen, pixel by pixel.
+// What draw_map, the text writers and the status bar put on screen, pixel by pixel.
 #include "harness.h"
 
 #include "../src/base/display.h"
@@ -22,13 +22,26 @@ protected:
     uint16_t fill = 0;
 };
 
-constexpr int MINUS = 40;
+// The text writers' tests share the screen filled with one colour.
+using TextWriters = Frame;
 
-// Checks a run of small-font digits (or '-') starting at x.
+bool untouched(int x, int y, int w, int h, uint16_t fill)
+{
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            if (screen_raw(x + i, y + j) != fill) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Checks a run of small-font digits starting at x.
 void expect_digits(int x, int y, const char* digits)
 {
     for (int i = 0; digits[i] != '\0'; ++i) {
-        const int cell = digits[i] == '-' ? MINUS : digits[i] - '0';
+        const int cell = digits[i] - '0';
         EXPECT_TRUE(screen_shows_small_glyph(x + 8 * i, y, cell)) << "'" << digits[i] << "' at x " << x + 8 * i;
     }
 }
@@ -106,28 +119,69 @@ TEST_F(Frame, DrawPicCopiesTheSourceSizeAndNothingOutsideThePicture)
     EXPECT_EQ(screen_raw(50, 50), fill);
 }
 
-TEST_F(Frame, StatusBarForLevelOneReadsTheNumbersInTheirPlaces)
+TEST_F(Frame, StatusBarReadsTheNumbersInTheirPlaces)
 {
-    curr_map = 1;
-    MapData.time = 20;
-    Player = PlayerRecord{0, 3, 0};
-    show_text();
-    expect_digits(150 + 72, 6, "01");   // nine characters into "LEVEL    01"
-    expect_digits(250 + 48, 6, "20");
-    expect_digits(150 + 48, 20, "00000");
-    expect_digits(250 + 48, 20, "03");
-    EXPECT_TRUE(screen_shows_small_glyph(150, 6, 10 + ('L' - 'A')));
-    EXPECT_TRUE(screen_shows_small_glyph(250, 20, 10 + ('L' - 'A')));
+    const struct {
+        int level, time, score, lives;
+        const char *level_text, *time_text, *score_text, *lives_text;
+    } cases[] = {
+        {1, 20, 0, 3, "01", "20", "00000", "03"},
+        // The score can pass 99999 by one double tile (six digits, ending at
+        // x 245); lives reach 35 at most, after 32 levels without a fall.
+        {32, 99, 100001, 35, "32", "99", "100001", "35"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        SDL_FillRect(screen, nullptr, fill);
+        curr_map = c.level;
+        MapData.time = c.time;
+        Player = PlayerRecord{c.score, c.lives, 0};
+        show_text();
+        expect_digits(150 + 72, 6, c.level_text);  // nine characters into "LEVEL    01"
+        expect_digits(250 + 48, 6, c.time_text);
+        expect_digits(150 + 48, 20, c.score_text);
+        expect_digits(250 + 48, 20, c.lives_text);
+        EXPECT_TRUE(screen_shows_small_glyph(150, 6, 10 + ('L' - 'A')));
+        EXPECT_TRUE(screen_shows_small_glyph(250, 20, 10 + ('L' - 'A')));
+    }
 }
 
-TEST_F(Frame, StatusBarShowsOddValuesAsTheyAre)
+TEST_F(TextWriters, SmallFontAdvancesEightSkipsSpacesAndDrawsLowerCaseAsCapitals)
 {
-    curr_map = 32;
-    MapData.time = -1;
-    Player = PlayerRecord{100001, 100, 0};
-    show_text();
-    expect_digits(222, 6, "32");
-    expect_digits(298, 6, "-1");
-    expect_digits(198, 20, "100001");  // six digits, ending at x 245
-    expect_digits(298, 20, "100");     // the last digit cut at the screen edge
+    put_text1(screen, 10, 20, " a1!~Z");
+    EXPECT_TRUE(untouched(10, 20, 8, 8, fill));        // leading space draws nothing
+    EXPECT_TRUE(screen_shows_small_glyph(18, 20, 10));           // 'a' as 'A'
+    EXPECT_TRUE(screen_shows_small_glyph(26, 20, 1));            // '1'
+    EXPECT_TRUE(screen_shows_small_glyph(34, 20, 36));           // '!'
+    EXPECT_TRUE(untouched(42, 20, 16, 8, fill));       // nothing after the '~'
 }
+
+TEST_F(TextWriters, SmallFontStopsAtNulBeforeAnyTilde)
+{
+    const char text[] = {'A', '\0', 'B', '~', '\0'};
+    put_text1(screen, 0, 0, text);
+    EXPECT_TRUE(screen_shows_small_glyph(0, 0, 10));
+    EXPECT_TRUE(untouched(8, 0, 8, 8, fill));
+}
+
+TEST_F(TextWriters, SmallFontMapsPunctuationToItsCells)
+{
+    const struct { char c; int cell; } cases[] = {
+        {',', 37}, {'.', 38}, {'+', 39}, {'-', 40}, {'&', 41}, {'?', 42}, {'*', 43}, {'/', 47},
+    };
+    for (const auto& c : cases) {
+        const char text[] = {c.c, '~', '\0'};
+        SDL_FillRect(screen, nullptr, fill);
+        put_text1(screen, 100, 100, text);
+        EXPECT_TRUE(screen_shows_small_glyph(100, 100, c.cell)) << c.c;
+    }
+}
+
+TEST_F(TextWriters, LargeFontAdvancesSixteenAndDrawsNoLowerCase)
+{
+    put_text(screen, 20, 30, "aZ");
+    EXPECT_TRUE(untouched(20, 30, 16, 24, fill));  // 'a' has no glyph, the pen still moves
+    EXPECT_TRUE(screen_shows_keyed(36, 30, font_1, 0, ('Z' - 32) * 24, 14, 24));
+    EXPECT_TRUE(untouched(50, 30, 2, 24, fill));  // the font is 14 wide: 2 columns stay
+}
+

@@ -216,7 +216,8 @@ TEST(WholeRun, FromTheNoticePageToTheExitButton)
 }
 
 // If the console's menu cannot be started, gp2x_deinit returns: the program
-// must then end without drawing with the freed pictures.
+// must then end without drawing with the freed pictures, neither the menu
+// (a press still queued behind the exit) nor the difficulty choice after it.
 TEST(WholeRun, ExitWhoseHandOverFailsEndsWithoutDrawing)
 {
     harness_stop();
@@ -228,6 +229,7 @@ TEST(WholeRun, ExitWhoseHandOverFailsEndsWithoutDrawing)
     script_press(1, BTN_START);  // notice page
     script_press(2, BTN_START);  // logo
     script_press(3, BTN_EXIT);   // menu
+    script_press(3, BTN_DOWN);   // still queued behind the exit
     EXPECT_EQ(run_game(), 0);
     EXPECT_EQ(script_frame(), 3);
     EXPECT_EQ(script_deinit_calls(), deinits + 2);  // the menu's, then the end of the program's

@@ -1,33 +1,44 @@
 // The web machine's side in the page (see platform/web.cpp): the game's
-// clock, the frame wait, key auto-repeat, the gamepad, the touch pad's state
-// and the colour key. The page (shell.html) shows the touch pad and sets
-// Module.pelkTouch; it learns of the end through Module.pelkEnded. The
-// browser test and the benchmark read Module.pelkFrames, the frames shown,
-// and may set Module.pelkOnFrame, called with that count after each one.
-var pelkMachine = (function () {
+// clock, the frame wait, key auto-repeat, the gamepad, the touch pad's state,
+// the colour key and putting frames on the page's canvas. The page
+// (page.js) shows the touch pad and sets Module.pelkTouch, says whether the
+// game is paused (Module.pelkPaused, then Module.pelkResume()) and learns of
+// the end through Module.pelkEnded. The browser test and the benchmark read
+// Module.pelkFrames, the frames shown, and may set Module.pelkOnFrame, called
+// with that count after each one.
+var pelkMachine = (typeof document === 'undefined') ? null : (function () {
+    var TICK_WRAP = 4294967296;  // SDL's ticks are 32 bits
     var origin = null;      // performance.now() when the game first read its clock after SDL started
-    var hiddenSince = document.hidden ? performance.now() : null;
-    var hiddenTotal = 0;    // ms the page was hidden since the origin
-    var wakers = [];        // waits that found the page hidden
+    var stillSince = null;  // performance.now() when the clock stopped, while it stands
+    var stillTotal = 0;     // ms the clock stood since the origin
+    var wakers = [];        // waits that found the game paused
     var frames = 0;
 
-    function onVisibility() {
+    function paused() {
+        return document.hidden || (Module.pelkPaused ? Module.pelkPaused() : false);
+    }
+
+    // The clock stands while the page is hidden or the page says the game is
+    // paused (embedded and without focus); both end here.
+    function onPauseChange() {
         var now = performance.now();
-        if (document.hidden) {
-            if (hiddenSince === null) {
-                hiddenSince = now;
+        if (paused()) {
+            if (stillSince === null) {
+                stillSince = now;
             }
             return;
         }
-        if (hiddenSince !== null) {
-            hiddenTotal += now - hiddenSince;
-            hiddenSince = null;
+        if (stillSince !== null) {
+            stillTotal += now - stillSince;
+            stillSince = null;
         }
         var waiting = wakers;
         wakers = [];
         waiting.forEach(function (wake) { wake(); });
     }
-    document.addEventListener('visibilitychange', onVisibility);
+    document.addEventListener('visibilitychange', onPauseChange);
+    Module.pelkPauseChanged = onPauseChange;
+    onPauseChange();
 
     // The browser's auto-repeat is not a new press: its key-downs never reach SDL.
     window.addEventListener('keydown', function (e) {
@@ -38,11 +49,15 @@ var pelkMachine = (function () {
     }, true);
 
     function exactClock() {
-        var now = hiddenSince !== null ? hiddenSince : performance.now();
+        var now = stillSince !== null ? stillSince : performance.now();
         if (origin === null) {
             origin = now;
         }
-        return now - origin - hiddenTotal;
+        return now - origin - stillTotal + (Module.pelkClockStart || 0);
+    }
+
+    function ticks() {
+        return Math.floor(exactClock()) % TICK_WRAP;
     }
 
     // A timer started from a message task is not clamped, as a timer started
@@ -55,14 +70,16 @@ var pelkMachine = (function () {
         run();
     };
 
+    // Waits until the clock has reached `target`, a tick: by their signed
+    // difference, so that the wait holds across the clock's wrap.
     function waitUntil(target) {
         return new Promise(function (resolve) {
             function check() {
-                if (hiddenSince !== null) {
+                if (stillSince !== null) {
                     wakers.push(check);
                     return;
                 }
-                var left = target - exactClock();
+                var left = (target - ticks()) | 0;
                 if (left <= 0) {
                     resolve();
                     return;
@@ -74,32 +91,62 @@ var pelkMachine = (function () {
         });
     }
 
-    // The game draws into SDL's canvas, off the page; the page's canvas
-    // gets a frame only when it differs from the one shown (web.cpp knows).
+    // The game draws into SDL's canvas, off the page; the parts of it that
+    // frames drew anew go onto the page's canvas at the next animation frame.
+    var MAX_PENDING = 16;   // more parts than this: the whole picture
+    var pending = [];       // [x, y, w, h] drawn anew, not yet on the page
+    var presentQueued = false;
+
     function present() {
+        presentQueued = false;
         var from = Module.canvas;
         var to = document.getElementById('canvas');
-        if (!to || to === from) {
+        if (!to || to === from || pending.length === 0) {
+            pending = [];
             return;
         }
         if (to.width !== from.width || to.height !== from.height) {
             to.width = from.width;
             to.height = from.height;
+            pending = [[0, 0, from.width, from.height]];
         }
-        to.getContext('2d').drawImage(from, 0, 0);
+        var ctx = to.getContext('2d');
+        pending.forEach(function (a) {
+            ctx.drawImage(from, a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3]);
+        });
+        pending = [];
+    }
+
+    function queue(x, y, w, h) {
+        if (w <= 0 || h <= 0) {
+            return;
+        }
+        if (pending.length >= MAX_PENDING) {
+            pending = [[0, 0, Module.canvas.width, Module.canvas.height]];
+        } else {
+            pending.push([x, y, w, h]);
+        }
+        if (!presentQueued) {
+            presentQueued = true;
+            requestAnimationFrame(present);
+        }
     }
 
     var STICK_SCALE = 32767;
     var touch = Module.pelkTouch = Module.pelkTouch || { held: 0, pressed: 0 };
+    var clicks = 0;
+    Module.pelkPictureClicked = function () { ++clicks; };
 
     return {
         clock: function () {
             if (SDL.startTime === null) {
-                return Date.now() % 4294967296;
+                return Date.now() % TICK_WRAP;
             }
-            return Math.floor(exactClock());
+            return ticks();
         },
         waitUntil: waitUntil,
+        // The page's canvas now, for a reader that cannot wait for the next animation frame.
+        flush: present,
         readGamepad: function (stick) {
             var pads = navigator.getGamepads ? navigator.getGamepads() : [];
             var pad = null;
@@ -119,6 +166,9 @@ var pelkMachine = (function () {
                 for (var a = 0; a < 2 && a < pad.axes.length; ++a) {
                     axes[a] = Math.round(Math.max(-1, Math.min(1, pad.axes[a])) * STICK_SCALE);
                 }
+                if (held !== 0 && Module.pelkInputUsed) {
+                    Module.pelkInputUsed('gamepad');
+                }
             }
             HEAP32[stick >> 2] = axes[0];
             HEAP32[(stick >> 2) + 1] = axes[1];
@@ -132,9 +182,16 @@ var pelkMachine = (function () {
             touch.pressed = 0;
             return pressed >>> 0;
         },
-        frameShown: function (changed) {
-            if (changed) {
-                present();
+        pictureClicks: function () {
+            var n = clicks;
+            clicks = 0;
+            return n;
+        },
+        // areas: `count` SDL_Rects (x, y: 16 bits signed; w, h: 16 bits unsigned).
+        frameShown: function (areas, count) {
+            for (var i = 0; i < count; ++i) {
+                var at = (areas >> 1) + i * 4;
+                queue(HEAP16[at], HEAP16[at + 1], HEAPU16[at + 2], HEAPU16[at + 3]);
             }
             Module.pelkFrames = ++frames;
             if (Module.pelkOnFrame) {
@@ -142,11 +199,8 @@ var pelkMachine = (function () {
             }
         },
         toggleFullscreen: function () {
-            if (document.fullscreenElement) {
-                document.exitFullscreen();
-            } else {
-                var stage = document.getElementById('stage') || Module.canvas;
-                stage.requestFullscreen().catch(function () {});
+            if (Module.pelkToggleFullscreen) {
+                Module.pelkToggleFullscreen();
             }
         },
         ended: function () {

@@ -20,7 +20,8 @@ void gp2x_sound_frame(void* opaque, int16_t* samples, int count)
 
 void startup()
 {
-    srandom(SDL_GetTicks());
+    // rand() is what the engine draws from; some C libraries keep srandom's generator apart.
+    std::srand(SDL_GetTicks());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::fprintf(stderr, "SDL konnte nicht initialisiert werden: %s\n", SDL_GetError());
         SDL_Quit();  // what did start gives the terminal and display back
