@@ -473,6 +473,8 @@ the engine's own step functions at the fastest pace. Columns:
              played frame by frame through its own steps at 10 ms a frame.
   slack      the countdown at the first play frame over the pace.
   run s      seconds this level's analysis took.
+  deepest at the deepest trap: the route move it is made instead of and its
+             direction ("12D": down instead of the route's 12th move).
 
 The searches are exact: they prune only states that cannot be cleared, keep
 every state they prove (lost or clearable, from which play frame on) for the
