@@ -1,13 +1,41 @@
-# Removes every file that the last install listed in its manifest. The
+# Removes every file that the last install listed in its manifest, then the
+# folders an install made for them (RECORD, noted by note_dirs.cmake) that
+# are empty now, deepest first; folders that were there before stay. The
 # manifest holds the paths without DESTDIR: give the same DESTDIR as then.
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} not found (run make install first)")
 endif()
 file(STRINGS "${MANIFEST}" files)
+set(made)
+if(DEFINED RECORD AND EXISTS "${RECORD}")
+    file(STRINGS "${RECORD}" made)
+endif()
+set(emptied)
 foreach(listed ${files})
     set(f "$ENV{DESTDIR}${listed}")
     if(EXISTS "${f}" OR IS_SYMLINK "${f}")
         message(STATUS "Removing ${f}")
         file(REMOVE "${f}")
+    endif()
+    # The folders above it that an install made.
+    get_filename_component(dir "${f}" DIRECTORY)
+    string(REGEX REPLACE "/+" "/" dir "${dir}")
+    while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "")
+        list(FIND made "${dir}" at)
+        if(at LESS 0)
+            break()
+        endif()
+        list(APPEND emptied "${dir}")
+        get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+endforeach()
+list(REMOVE_DUPLICATES emptied)
+# Deepest first: a folder is empty only once those below it are gone.
+list(SORT emptied ORDER DESCENDING)
+foreach(dir ${emptied})
+    file(GLOB inside LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+    if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}" AND NOT inside)
+        message(STATUS "Removing ${dir}/")
+        file(REMOVE_RECURSE "${dir}")
     endif()
 endforeach()

@@ -54,6 +54,14 @@ void forget_held_keys()
     SDL_SetModState(KMOD_NONE);
 }
 
+// Standing still (no focus, or minimised): the picture stays shown and the
+// poll sleeps until SDL has an event, rather than running frames.
+int wait_standing_still(SDL_Event* event)
+{
+    show_now();
+    return SDL_WaitEvent(event);
+}
+
 }  // namespace
 
 // Starts on a real display only: SDL_VIDEODRIVER's driver, or else the
@@ -78,12 +86,8 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int width, int height, int bpp, Uint32 flag
     if (bpp != GAME_BPP || drawing.picture != nullptr) {
         return __real_SDL_SetVideoMode(width, height, bpp, flags);
     }
-    // A player's own keys (PELK_KEYS) are read once SDL knows the key names.
-    const char* keys = std::getenv("PELK_KEYS");
-    char why[160] = "";
-    if (keys != nullptr && !input_set_key_map(keys, why, sizeof why)) {
-        std::fprintf(stderr, "pelk: PELK_KEYS not understood at %s; default keys kept\n", why);
-    }
+    // A player's own keys and pad (PELK_KEYS, PELK_PAD) once SDL knows the key names.
+    input_start(SDL_NumJoysticks(), SDL_NumJoysticks() > 0 ? SDL_JoystickName(0) : nullptr);
     if (width * height > MAX_PICTURE_PIXELS || height > MAX_PICTURE_ROWS) {
         SDL_SetError("the picture, %dx%d, is larger than the console's screen", width, height);
         return nullptr;
@@ -112,7 +116,12 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
         return __real_SDL_PollEvent(event);
     }
     wait_for_frame();
-    while (__real_SDL_PollEvent(event)) {
+    // Without focus, or minimised, the game stands still: the poll keeps
+    // the window shown and waits for the event that brings it back, or a quit.
+    while (clock_standing_still() ? wait_standing_still(event) : __real_SDL_PollEvent(event)) {
+        if (event->type == SDL_ACTIVEEVENT || event->type == SDL_QUIT) {
+            clock_window_event(*event);
+        }
         if (event->type == SDL_VIDEORESIZE) {
             screen_resized(event->resize.w, event->resize.h);
         } else if (event->type == SDL_VIDEOEXPOSE) {
@@ -120,6 +129,9 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
         }
         switch (input_translate(event)) {
         case INPUT_PASS:
+            if (clock_standing_still()) {
+                break;  // a gamepad's press while the game stands still
+            }
             return 1;
         case INPUT_TOGGLE_FULLSCREEN:
             screen_toggle_fullscreen();

@@ -44,8 +44,25 @@ std::chrono::milliseconds elapsed_ms(TimePoint now)
     return std::chrono::duration_cast<std::chrono::milliseconds>(now - tick_origin);
 }
 
+// The window's state as its last SDL_ACTIVEEVENTs told it; the game's
+// clock runs only while it has the keys and is not minimised.
+bool has_focus = true;   // the window has the input focus
+bool visible = true;     // the window is not minimised
+Uint32 away_since = 0;   // our tick when the game's clock stopped
+Uint32 away_total = 0;   // the game's clock is this far behind ours: time spent standing still
+
+bool standing_still()
+{
+    return !has_focus || !visible;
+}
+
+Uint32 game_now()
+{
+    return ticks_now() - away_total;
+}
+
 void wait_until_tick(Uint32 tick);
-LeadClock game_clock{ticks_now, wait_until_tick, 0, false};  // the game's clock; its waits move it on
+LeadClock game_clock{game_now, wait_until_tick, 0, false};  // the game's clock; its waits move it on
 
 void nothing() {}
 bool nothing_due(Uint32*)
@@ -55,16 +72,18 @@ bool nothing_due(Uint32*)
 WaitShowing showing{nothing, nothing_due, nothing};  // the view's part in a wait; set once by desktop.cpp
 
 // A frame that came too soon after the last one shown is shown within the
-// wait only if no newer frame has replaced it by the time the interval is over.
+// wait only if no newer frame has replaced it by the time the interval is
+// over. tick is the game's; the view's ticks and the sleeps are ours.
 void wait_until_tick(Uint32 tick)
 {
+    const Uint32 until = tick + away_total;
     showing.wait_begins();
     Uint32 late = 0;
-    if (showing.due(&late) && static_cast<Sint32>(late - tick) < 0) {
+    if (showing.due(&late) && static_cast<Sint32>(late - until) < 0) {
         sleep_until_tick(late);
         showing.show();
     }
-    sleep_until_tick(tick);
+    sleep_until_tick(until);
 }
 
 }  // namespace
@@ -96,6 +115,37 @@ void clock_use_source(const ClockSource& from)
     tick_origin_set = false;
     game_clock.lead = 0;
     game_clock.leading = false;
+    has_focus = true;
+    visible = true;
+    away_total = 0;
+}
+
+void clock_window_event(const SDL_Event& e)
+{
+    const bool was_still = standing_still();
+    if (e.type == SDL_QUIT) {
+        // The game ends on its own clock, which must run to end it.
+        has_focus = true;
+        visible = true;
+    } else if (e.type == SDL_ACTIVEEVENT) {
+        // The mouse coming and going changes nothing.
+        if (e.active.state & SDL_APPINPUTFOCUS) {
+            has_focus = e.active.gain != 0;
+        }
+        if (e.active.state & SDL_APPACTIVE) {
+            visible = e.active.gain != 0;
+        }
+    }
+    if (!was_still && standing_still()) {
+        away_since = ticks_now();
+    } else if (was_still && !standing_still()) {
+        away_total += ticks_now() - away_since;
+    }
+}
+
+bool clock_standing_still()
+{
+    return standing_still();
 }
 
 void clock_show_while_waiting(const WaitShowing& how)

@@ -40,6 +40,13 @@ struct WaitShowing {
 };
 void clock_show_while_waiting(const WaitShowing& showing);
 
+// The window lost or regained the input focus or its visibility (an
+// SDL_ACTIVEEVENT), or a quit came. The game's clock stands still while the
+// window is without the keys or minimised, as the web page's does while
+// hidden; time spent so is never counted.
+void clock_window_event(const SDL_Event& e);
+bool clock_standing_still();
+
 // The game's SDL_GetTicks: the time of day before SDL starts, then the game's clock.
 Uint32 clock_game_ticks();
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 namespace {
@@ -65,15 +67,26 @@ constexpr struct {
     {"bracketleft", SDLK_LEFTBRACKET}, {"bracketright", SDLK_RIGHTBRACKET}, {"grave", SDLK_BACKQUOTE},
 };
 
-// Pad buttons as Linux numbers them: on Xbox-style pads 0 A, 1 B, 6 Back,
-// 7 Start, 8 Guide; on PlayStation-style pads 0 cross, 1 circle, 8 Share,
-// 9 Options. Both lower face buttons confirm, so either habit works.
-constexpr struct {
+// Pad buttons as Linux numbers them. Both lower face buttons confirm, so
+// either habit works. Xbox-style pads, and any pad not known to be laid out
+// otherwise: 0 A, 1 B, 6 Back, 7 Start, 8 Guide (9 is the left stick's click).
+// PlayStation-style pads, whose 6 and 7 are the triggers L2 and R2:
+// 0 cross, 1 circle, 8 Share, 9 Options.
+struct PadButton {
     int button;
     int control;
-} PAD_BUTTONS[] = {
-    {0, BTN_CONFIRM}, {1, BTN_CONFIRM}, {7, BTN_START}, {9, BTN_START}, {6, BTN_EXIT}, {8, BTN_EXIT},
 };
+constexpr PadButton XBOX_BUTTONS[] = {
+    {0, BTN_CONFIRM}, {1, BTN_CONFIRM}, {7, BTN_START}, {6, BTN_EXIT}, {8, BTN_EXIT},
+};
+constexpr PadButton PLAYSTATION_BUTTONS[] = {
+    {0, BTN_CONFIRM}, {1, BTN_CONFIRM}, {9, BTN_START}, {8, BTN_EXIT},
+};
+// Parts of the names Linux gives PlayStation-style pads (the DualShock 4
+// over Bluetooth is plainly "Wireless Controller"); an Xbox name wins.
+constexpr const char* PLAYSTATION_NAMES[] = {"playstation", "sony", "dualshock", "dualsense", "ps3", "ps4", "ps5"};
+constexpr const char* XBOX_NAMES[] = {"xbox", "x-box", "microsoft"};
+constexpr const char* DUALSHOCK4_BLUETOOTH = "Wireless Controller";
 
 constexpr int MAX_PAD_BUTTONS = 32;
 constexpr Sint16 STICK_PRESS = 16000;    // a stick counts as pushed past this
@@ -83,6 +96,9 @@ constexpr int STICK_Y_AXIS = 1;
 constexpr int NO_DIRECTION = -1;
 
 uint32_t pad_buttons_held = 0;  // bit b: pad button b is down
+const PadButton* pad_layout = XBOX_BUTTONS;  // the pad's buttons; set from its name at start-up
+int pad_layout_size = static_cast<int>(std::size(XBOX_BUTTONS));
+bool pad_used = true;           // false: the gamepad is ignored (PELK_PAD=off)
 // The fullscreen key pressed and not yet let go (F11 or Return), or
 // SDLK_UNKNOWN. The display changes when it is let go: a key still down
 // while the window changes can lose its release, and SDL would then take
@@ -313,12 +329,52 @@ void input_clear_key_map()
 
 int pad_button_control(int button)
 {
-    for (const auto& pb : PAD_BUTTONS) {
-        if (pb.button == button) {
-            return pb.control;
+    for (int i = 0; i < pad_layout_size; ++i) {
+        if (pad_layout[i].button == button) {
+            return pad_layout[i].control;
         }
     }
     return -1;
+}
+
+bool input_set_pad_name(const char* name)
+{
+    auto has = [name](const char* part) {
+        const size_t len = std::strlen(part);
+        for (const char* at = name; at != nullptr && *at != '\0'; ++at) {
+            if (strncasecmp(at, part, len) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool xbox = std::any_of(std::begin(XBOX_NAMES), std::end(XBOX_NAMES), has);
+    const bool playstation = !xbox && (std::any_of(std::begin(PLAYSTATION_NAMES), std::end(PLAYSTATION_NAMES), has) ||
+                                       (name != nullptr && std::strcmp(name, DUALSHOCK4_BLUETOOTH) == 0));
+    pad_layout = playstation ? PLAYSTATION_BUTTONS : XBOX_BUTTONS;
+    pad_layout_size = static_cast<int>(playstation ? std::size(PLAYSTATION_BUTTONS) : std::size(XBOX_BUTTONS));
+    return playstation;
+}
+
+void input_use_pad(bool use)
+{
+    pad_used = use;
+    input_reset();
+}
+
+void input_start(int joysticks, const char* pad_name)
+{
+    const char* keys = std::getenv("PELK_KEYS");
+    char why[160] = "";
+    if (keys != nullptr && !input_set_key_map(keys, why, sizeof why)) {
+        std::fprintf(stderr, "pelk: PELK_KEYS not understood at %s; default keys kept\n", why);
+    }
+    const char* pad = std::getenv("PELK_PAD");
+    if (pad != nullptr && strcasecmp(pad, "off") != 0 && strcasecmp(pad, "on") != 0) {
+        std::fprintf(stderr, "pelk: PELK_PAD not understood (\"%s\", not on or off); the gamepad is used\n", pad);
+    }
+    input_use_pad(pad == nullptr || strcasecmp(pad, "off") != 0);
+    input_set_pad_name(joysticks > 0 ? pad_name : nullptr);
 }
 
 int direction_of_steps(int dx, int dy)
@@ -353,7 +409,7 @@ InputAction input_translate(SDL_Event* e)
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP: {
         // The pad's own numbers mean nothing to the game: only mapped buttons go through.
-        if (e->jbutton.which != 0) {
+        if (e->jbutton.which != 0 || !pad_used) {
             return INPUT_DROP;
         }
         const int button = e->jbutton.button;
@@ -370,12 +426,12 @@ InputAction input_translate(SDL_Event* e)
         return INPUT_PASS;
     }
     case SDL_JOYHATMOTION:
-        if (e->jhat.which != 0 || e->jhat.hat != 0) {
+        if (e->jhat.which != 0 || e->jhat.hat != 0 || !pad_used) {
             return INPUT_DROP;
         }
         return direction_changed(e, hat_direction, direction_of_hat(e->jhat.value));
     case SDL_JOYAXISMOTION:
-        if (e->jaxis.which != 0) {
+        if (e->jaxis.which != 0 || !pad_used) {
             return INPUT_DROP;
         }
         if (e->jaxis.axis == STICK_X_AXIS) {
@@ -410,9 +466,9 @@ uint32_t input_mask(const Uint8* keys, int count, SDLMod mods)
             mask |= 1u << user_keys[i].bit;
         }
     }
-    for (const auto& pb : PAD_BUTTONS) {
-        if (pad_buttons_held & (1u << pb.button)) {
-            mask |= 1u << pb.control;
+    for (int i = 0; i < pad_layout_size; ++i) {
+        if (pad_buttons_held & (1u << pad_layout[i].button)) {
+            mask |= 1u << pad_layout[i].control;
         }
     }
     if (hat_direction != NO_DIRECTION) {

@@ -40,8 +40,22 @@ bool input_set_key_map(const char* text, char* why = nullptr, size_t why_size = 
 // Back to the default keys only.
 void input_clear_key_map();
 
-// Console control (pad bit) of a gamepad button; -1 when it has none.
+// Console control (pad bit) of a gamepad button in the pad's layout; -1 when it has none.
 int pad_button_control(int button);
+
+// The pad's layout from its name (SDL_JoystickName): PlayStation-style pads
+// have Start at 9, others at 7. Returns true for a PlayStation-style name.
+bool input_set_pad_name(const char* name);
+
+// With false the gamepad's events are swallowed and it holds nothing, so
+// that under a program that turns its presses into keys none counts twice.
+void input_use_pad(bool use);
+
+// At start-up, once SDL knows the key names and the pads: the player's
+// keys (PELK_KEYS), whether the pad is used (PELK_PAD=off: keys only) and
+// the layout of the first of `joysticks` pads. Says on standard error
+// what it cannot understand, and keeps the defaults for it.
+void input_start(int joysticks, const char* pad_name);
 
 // Console direction bit (0..7) of a hat value or of stick steps dx, dy
 // (-1, 0, 1 each); -1 when centred.

@@ -41,6 +41,7 @@ SCRIPTED_GAMEPAD = """
                  axes: [0, 0, 0, 0]};
     window.pelkTestPad = pad;
     navigator.getGamepads = () => [pad, null, null, null];
+    window.dispatchEvent(new Event('gamepadconnected'));  // as the browser says at a pad's first use
 })()
 """
 
@@ -143,19 +144,27 @@ def _pixels(rgba):
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extra_headers = {}
+
     def log_message(self, *args):
         pass
 
     def end_headers(self):
-        self.send_header("Cache-Control", "no-store")
+        if "Cache-Control" not in self.extra_headers:
+            self.send_header("Cache-Control", "no-store")
+        for name, value in self.extra_headers.items():
+            self.send_header(name, value)
         super().end_headers()
 
 
 class Server:
-    """The build folder over HTTP on 127.0.0.1, on a port of the system's choosing."""
+    """The build folder over HTTP on 127.0.0.1, on a port of the system's
+    choosing; `headers` go with every answer (Cache-Control among them
+    replaces the usual no-store)."""
 
-    def __init__(self, folder):
-        handler = lambda *a, **k: _QuietHandler(*a, directory=folder, **k)
+    def __init__(self, folder, headers=None):
+        handler_class = type("Handler", (_QuietHandler,), {"extra_headers": dict(headers or {})})
+        handler = lambda *a, **k: handler_class(*a, directory=folder, **k)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -285,6 +294,57 @@ class Page:
 
     def message(self):
         return self.eval("document.getElementById('message').textContent")
+
+    def overlay(self):
+        """The text over the picture (loading, a failure, the end), or None when it is hidden."""
+        return self.eval("document.getElementById('overlay').hidden ? null : "
+                         "document.getElementById('message').textContent")
+
+    def wait_for(self, expression, timeout=10.0, what=None):
+        """Polls the JavaScript `expression` until it is true; returns its value."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                value = self.eval(expression)
+            except PageError:
+                value = None  # a page still loading may not hold what the expression reads
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise PageError(f"not within {timeout:.0f} s: {what or expression}")
+            time.sleep(0.05)
+
+    def frame_context(self, url_part):
+        """The script context of the page's frame whose address holds
+        `url_part` (its page's own), for eval_in."""
+        tree = self.call("Page.getFrameTree")["frameTree"]
+        frames = [child["frame"] for child in tree.get("childFrames", [])]
+        frame = next((f for f in frames if url_part in f["url"]), None)
+        if frame is None:
+            raise PageError(f"no frame of {url_part}")
+        contexts = [e["params"]["context"] for e in self.browser.events
+                    if e.get("method") == "Runtime.executionContextCreated" and e.get("sessionId") == self.session]
+        ours = [c["id"] for c in contexts
+                if c.get("auxData", {}).get("frameId") == frame["id"] and c.get("auxData", {}).get("isDefault")]
+        if not ours:
+            raise PageError(f"no script context in the frame of {url_part}")
+        return ours[-1]
+
+    def eval_in(self, context, expression):
+        result = self.call("Runtime.evaluate", expression=expression, contextId=context,
+                           returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise PageError(f"{expression[:60]}: {result['exceptionDetails'].get('text')}")
+        return result["result"].get("value")
+
+    def click(self, x, y):
+        """A left click as the mouse makes it."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def click_element(self, element_id):
+        x, y, _, _ = self.centre_of(element_id)
+        self.click(x, y)
 
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]

@@ -159,24 +159,61 @@ TEST(DesktopKeys, FullscreenTogglesWhenItsKeyIsLetGo)
 TEST(DesktopPad, MappedButtonsPressTheirControlAndHoldItsBitOthersAreSwallowed)
 {
     input_reset();
+    // Xbox-style pads and pads of no known layout: Start is 7, and 9 (the
+    // left stick's click) does nothing. PlayStation-style: Start is 9, and
+    // 6 and 7 are the triggers.
     const struct {
-        int button;
-        int control;
-    } cases[] = {
-        {0, BTN_CONFIRM}, {1, BTN_CONFIRM}, {7, BTN_START}, {9, BTN_START}, {6, BTN_EXIT}, {8, BTN_EXIT},
-        {2, -1}, {3, -1}, {4, -1}, {13, -1}, {31, -1}, {200, -1},
+        const char* pad;
+        bool playstation;
+        std::vector<std::pair<int, int>> buttons;  // button, control
+    } layouts[] = {
+        {"Microsoft X-Box 360 pad", false,
+         {{0, BTN_CONFIRM}, {1, BTN_CONFIRM}, {7, BTN_START}, {9, -1}, {6, BTN_EXIT}, {8, BTN_EXIT},
+          {2, -1}, {3, -1}, {4, -1}, {13, -1}, {31, -1}, {200, -1}}},
+        {"Xbox Wireless Controller", false, {{7, BTN_START}, {9, -1}}},
+        {"Logitech Gamepad F310", false, {{7, BTN_START}, {9, -1}}},
+        {nullptr, false, {{7, BTN_START}, {9, -1}}},
+        {"Sony Interactive Entertainment Wireless Controller", true,
+         {{0, BTN_CONFIRM}, {1, BTN_CONFIRM}, {9, BTN_START}, {8, BTN_EXIT}, {6, -1}, {7, -1}, {10, -1}}},
+        {"Wireless Controller", true, {{9, BTN_START}, {7, -1}}},
+        {"Sony PLAYSTATION(R)3 Controller", true, {{9, BTN_START}, {7, -1}}},
+        {"DualSense Wireless Controller", true, {{9, BTN_START}, {7, -1}}},
+        {"ShanWan PS3 GamePad", true, {{9, BTN_START}, {7, -1}}},
     };
-    for (const auto& c : cases) {
-        // A pad's own number must never reach the game: its button 4 is not "down".
-        EXPECT_EQ(translated(pad_button(c.button, true)), c.control) << "button " << c.button;
-        const uint32_t held = c.control >= 0 ? 1u << c.control : 0;
-        EXPECT_EQ(mask_with_keys(), held) << "button " << c.button;
-        EXPECT_EQ(translated(pad_button(c.button, false)), -1);
-        EXPECT_EQ(mask_with_keys(), 0u);
+    for (const auto& l : layouts) {
+        const std::string pad = l.pad != nullptr ? l.pad : "(no name)";
+        EXPECT_EQ(input_set_pad_name(l.pad), l.playstation) << pad;
+        for (const auto& [button, control] : l.buttons) {
+            // A pad's own number must never reach the game: its button 4 is not "down".
+            EXPECT_EQ(translated(pad_button(button, true)), control) << pad << " button " << button;
+            const uint32_t held = control >= 0 ? 1u << control : 0;
+            EXPECT_EQ(mask_with_keys(), held) << pad << " button " << button;
+            EXPECT_EQ(translated(pad_button(button, false)), -1);
+            EXPECT_EQ(mask_with_keys(), 0u);
+        }
     }
+    input_set_pad_name(nullptr);
     // Only joystick 0 is the console's controls.
     EXPECT_EQ(translated(pad_button(7, true, 1)), -1);
     EXPECT_EQ(mask_with_keys(), 0u);
+}
+
+// PELK_PAD=off: under a program that turns the pad into keys, the pad's own
+// events would count a second time; they are swallowed and hold nothing.
+TEST(DesktopPad, WithThePadOffOnlyKeysCount)
+{
+    input_reset();
+    input_use_pad(false);
+    EXPECT_EQ(translated(pad_button(7, true)), -1);
+    EXPECT_EQ(translated(hat(SDL_HAT_UP)), -1);
+    EXPECT_EQ(translated(axis(0, -32768)), -1);
+    EXPECT_EQ(mask_with_keys(), 0u);
+    EXPECT_EQ(translated(key_down(SDLK_RETURN)), BTN_START);
+    EXPECT_EQ(mask_with_keys({SDLK_UP}), PAD_UP | PAD_START);  // Return's press is latched until the flip
+    input_use_pad(true);
+    EXPECT_EQ(translated(hat(SDL_HAT_UP)), BTN_UP);
+    EXPECT_EQ(mask_with_keys(), PAD_UP);
+    input_reset();
 }
 
 TEST(DesktopPad, HatPressesOnEachNewDirectionAndHoldsItsBits)

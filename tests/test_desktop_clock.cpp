@@ -104,6 +104,56 @@ TEST_F(ClockAcrossTheWrap, GameFramesKeepTheirLengthThroughTheWrap)
     SDL_QuitSubSystem(SDL_INIT_TIMER);
 }
 
+namespace {
+
+SDL_Event active(Uint8 gain, Uint8 state)
+{
+    SDL_Event e{};
+    e.active.type = SDL_ACTIVEEVENT;
+    e.active.gain = gain;
+    e.active.state = state;
+    return e;
+}
+
+}  // namespace
+
+// Away from the window the game's clock stands still, so its countdown does
+// not run; the mouse leaving is not away. Also across the wrap.
+TEST_F(ClockAcrossTheWrap, TheGamesClockStandsStillWithoutFocusOrWhenMinimised)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    const struct { const char* what; SDL_Event away, back; bool stands; } cases[] = {
+        {"another window takes the keys", active(0, SDL_APPINPUTFOCUS), active(1, SDL_APPINPUTFOCUS), true},
+        {"minimised", active(0, SDL_APPACTIVE), active(1, SDL_APPACTIVE | SDL_APPINPUTFOCUS), true},
+        {"the mouse leaves", active(0, SDL_APPMOUSEFOCUS), active(1, SDL_APPMOUSEFOCUS), false},
+        {"a quit while away ends standing still", active(0, SDL_APPINPUTFOCUS), quit, true},
+    };
+    for (const uint32_t start : {1000u, WRAP_MS - 1000}) {
+        for (const auto& c : cases) {
+            clock_at(start);
+            clock_delay(10);
+            wait_for_frame();
+            const uint32_t before = clock_game_ticks();
+            clock_window_event(c.away);
+            EXPECT_EQ(clock_standing_still(), c.stands) << c.what;
+            fake_time += milliseconds(3000);
+            clock_window_event(c.back);
+            EXPECT_FALSE(clock_standing_still()) << c.what;
+            EXPECT_EQ(clock_game_ticks() - before, c.stands ? 0u : 3000u) << c.what << " from " << start;
+            // And on from there: a wait sleeps its own length only.
+            const TimePoint resumed = fake_time;
+            clock_delay(50);
+            wait_for_frame();
+            clock_delay(200);
+            EXPECT_EQ(ms_since(resumed), 250) << c.what << " from " << start;
+            EXPECT_EQ(clock_game_ticks() - before, (c.stands ? 0u : 3000u) + 250u) << c.what << " from " << start;
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+
 // The screens' own wait, on the scripted machine's clock set near the wrap.
 TEST(WaitSince, KeepsItsLengthAcrossTheWrap)
 {

@@ -114,6 +114,43 @@ TEST(Input, RefusedChoiceKeepsTheFigureStillThoughAnotherWayIsOpen)
     EXPECT_EQ(fig_row, 2);
 }
 
+TEST(Input, TheKeyPressedFirstMovesFirstAndTheSameFrameGoesSidewaysFirst)
+{
+    // Frames 10 ms apart, both keys held from the second key's frame on;
+    // the first two moves begun.
+    const struct {
+        const char* what;
+        uint32_t first, then;  // pad on frame 0, and from frame 1 on
+        int moves[2];
+    } cases[] = {
+        {"up a frame before left: up, then left as a new press", PAD_UP, PAD_UP | PAD_LEFT, {MOVE_UP, MOVE_LEFT}},
+        {"down a frame before up", PAD_DOWN, PAD_DOWN | PAD_UP, {MOVE_DOWN, MOVE_UP}},
+        {"left a frame before up: left, and held left repeats", PAD_LEFT, PAD_LEFT | PAD_UP, {MOVE_LEFT, MOVE_LEFT}},
+        {"right a frame before left", PAD_RIGHT, PAD_RIGHT | PAD_LEFT, {MOVE_RIGHT, MOVE_LEFT}},
+        {"up and left in the same frame: sideways", PAD_UP | PAD_LEFT, PAD_UP | PAD_LEFT, {MOVE_LEFT, MOVE_LEFT}},
+        {"up and down in the same frame: up", PAD_UP | PAD_DOWN, PAD_UP | PAD_DOWN, {MOVE_UP, MOVE_UP}},
+    };
+    for (const auto& c : cases) {
+        field({
+            "33333",
+            "33333",
+            "33S33",
+            "33333",
+            "33333",
+        });
+        std::vector<int> begun;
+        for (int frame = 0; frame < 60 && begun.size() < 2; ++frame) {
+            const bool idle = move_state == IDLE;
+            const uint32_t pad = frame == 0 ? c.first : c.then;
+            play_step(repeat_step(pad, 1000 + 10 * static_cast<uint32_t>(frame)));
+            if (idle && move_state != IDLE) {
+                begun.push_back(move_state);
+            }
+        }
+        EXPECT_EQ(begun, std::vector<int>(c.moves, c.moves + 2)) << c.what;
+    }
+}
+
 TEST(Moves, SlideSixteenPixelsInFiveFramesAndLandOnTheCorner)
 {
     field({"S3"});
@@ -381,7 +418,7 @@ std::vector<int> moves_begun(const std::vector<Span>& holds, const std::vector<i
 
 TEST(Repeat, APressMovesOneCellAndAHeldDirectionRepeatsOnlyAfterTheDelay)
 {
-    // Play frames last 10 ms of the scripted clock, so the delay is 20 frames;
+    // Play frames last 10 ms of the scripted clock, so the delay is 32 frames;
     // a move takes 6 frames (the idle frame that begins it, then 5 of sliding).
     constexpr int DELAY = static_cast<int>(REPEAT_DELAY_MS) / ENGINE_FRAME_MS;
     const struct {
@@ -393,8 +430,9 @@ TEST(Repeat, APressMovesOneCellAndAHeldDirectionRepeatsOnlyAfterTheDelay)
         {"a press of 100 ms", {{0, 9}}, {}, {0}},
         {"a press of 150 ms", {{0, 14}}, {}, {0}},
         {"held just short of the delay", {{0, DELAY - 1}}, {}, {0}},
-        {"held 400 ms: again after the delay, then every move",
-         {{0, 39}}, {}, {0, DELAY, DELAY + 6, DELAY + 12, DELAY + 18}},
+        {"a press of 250 ms", {{0, 24}}, {}, {0}},
+        {"held past the delay: again after it, then every move",
+         {{0, DELAY + 19}}, {}, {0, DELAY, DELAY + 6, DELAY + 12, DELAY + 18}},
         {"let go and pressed again moves at once", {{0, 9}, {12, 14}}, {}, {0, 12}},
         {"a press during a slide begins when the slide ends", {{0, 0}, {3, 9}}, {}, {0, 6}},
         {"a press let go during a slide is not kept", {{0, 0}, {3, 4}}, {}, {0}},
@@ -403,6 +441,6 @@ TEST(Repeat, APressMovesOneCellAndAHeldDirectionRepeatsOnlyAfterTheDelay)
         {"a tap on the level-start banner is not held in play", {}, {-1}, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(moves_begun(c.holds, c.taps, 60), c.begun) << c.what;
+        EXPECT_EQ(moves_begun(c.holds, c.taps, DELAY + 40), c.begun) << c.what;
     }
 }

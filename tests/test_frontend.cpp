@@ -304,9 +304,9 @@ TEST(PasswordEntry, LetterAndCursorRules)
         {"down with right only moves the cursor", {PAD_DOWN | PAD_RIGHT}, "AAAA", 1},
         {"up and down together step back", {PAD_UP | PAD_DOWN}, "ZAAA", 0},
         {"one change per press", taps(PAD_DOWN, 25), "ZAAA", 0},
-        // 60 ms frames: a press, then from 240 ms (past the 200 ms delay) once a frame.
-        {"a 180 ms hold changes once", repeat(PAD_DOWN, 3), "BAAA", 0},
-        {"a longer hold repeats after the delay", repeat(PAD_DOWN, 8), "FAAA", 0},
+        // 60 ms frames: a press, then from 360 ms (past the 320 ms delay) once a frame.
+        {"a 300 ms hold changes once", repeat(PAD_DOWN, 6), "BAAA", 0},
+        {"a longer hold repeats after the delay", repeat(PAD_DOWN, 8), "DAAA", 0},
         {"a held key that changes is a new press", {PAD_DOWN, PAD_DOWN, PAD_RIGHT, PAD_RIGHT}, "BAAA", 1},
     };
     for (const auto& c : cases) {
@@ -329,7 +329,7 @@ TEST(PasswordEntry, AKeyHeldAsTheEntryOpensIsNotAPress)
         const char* entry;
     } cases[] = {
         {"held over the opening, let go", {PAD_DOWN, PAD_DOWN, 0}, "AAAA"},
-        {"held on past the delay", repeat(PAD_DOWN, 6), "CAAA"},
+        {"held on past the delay", repeat(PAD_DOWN, 8), "CAAA"},
         {"let go and pressed again", {PAD_DOWN, 0, PAD_DOWN}, "BAAA"},
     };
     for (const auto& c : cases) {
@@ -438,10 +438,13 @@ TEST(Greetings, ScrollStaysWithinTheList)
         int first;
     } cases[] = {
         {"up at the top stays at 0", {PAD_UP}, 0},
-        {"down scrolls one name a frame", {PAD_DOWN, PAD_DOWN}, 2},
+        {"a press held for two frames scrolls one name", {PAD_DOWN, PAD_DOWN}, 1},
+        {"each press scrolls one name", taps(PAD_DOWN, 3), 3},
+        // 45 ms frames: a press, then from 360 ms (past the 320 ms delay) one name a frame.
+        {"a held key runs on after the delay", repeat(PAD_DOWN, 12), 5},
         {"the bottom stops at 227", repeat(PAD_DOWN, 240), GREET_LAST_TOP},
-        {"up from the bottom", joined(repeat(PAD_DOWN, 230), {PAD_UP}), GREET_LAST_TOP - 1},
-        {"up and down together scroll up", {PAD_DOWN, PAD_DOWN, PAD_DOWN, PAD_UP | PAD_DOWN}, 2},
+        {"up from the bottom", joined(repeat(PAD_DOWN, 240), {PAD_UP}), GREET_LAST_TOP - 1},
+        {"up and down together scroll up", joined(taps(PAD_DOWN, 3), {PAD_UP | PAD_DOWN}), 2},
         {"left or right stop scrolling", {PAD_DOWN | PAD_LEFT, PAD_DOWN | PAD_RIGHT, PAD_UP | PAD_LEFT}, 0},
     };
     for (const auto& c : cases) {

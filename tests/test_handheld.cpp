@@ -33,6 +33,14 @@ const ScreenCase SCREENS[] = {
     {"directfb", 0, 0, true, 0, 0, 0},    // size unknown: SDL picks the mode
     {"x11", 320, 240, true, 1, 0, 0},     // a window system on a handheld's screen
     {"x11", 640, 480, true, 2, 0, 0},     // a 2x window would not fit with its panels
+    {"x11", 480, 320, true, 1, 80, 40},
+    // Handheld screens of any shape up to 1280x720: full, centred on black.
+    {"x11", 720, 720, true, 2, 40, 120},
+    {"wayland", 854, 480, true, 2, 107, 0},
+    {"x11", 960, 544, true, 2, 160, 32},
+    {"wayland", 1280, 720, true, 3, 160, 0},
+    {"x11", 1280, 800, false, 0, 0, 0},    // a laptop: a window
+    {"x11", 1366, 720, false, 0, 0, 0},
     {"X11", 1920, 1080, false, 0, 0, 0},
     {"wayland", 1024, 768, false, 0, 0, 0},
     {"x11", 0, 0, false, 0, 0, 0},
@@ -210,6 +218,49 @@ TEST_F(HandheldKeys, ANamedAltOrF11IsNoLongerAFullscreenKey)
     ASSERT_TRUE(input_set_key_map("start=F11"));
     EXPECT_FALSE(toggles(SDLK_F11, KMOD_NONE));
     EXPECT_EQ(button_of(SDLK_F11), BTN_START);
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up reading of the environment: PELK_PAD=off turns the gamepad
+// off, anything but on or off leaves it on; the pad's name sets its layout.
+TEST_F(HandheldKeys, StartUpReadsPelkPadAndThePadsLayout)
+{
+    auto pad_press = [](int button) {
+        SDL_Event e{};
+        e.jbutton.type = SDL_JOYBUTTONDOWN;
+        e.jbutton.button = static_cast<Uint8>(button);
+        e.jbutton.state = SDL_PRESSED;
+        const InputAction action = input_translate(&e);
+        SDL_Event up = e;
+        up.jbutton.type = SDL_JOYBUTTONUP;
+        up.jbutton.state = SDL_RELEASED;
+        input_translate(&up);
+        return action == INPUT_PASS ? e.jbutton.button : -1;
+    };
+    const struct { const char* pad; const char* name; int start_button, other; bool used; } cases[] = {
+        {"off", "Sony Interactive Entertainment Wireless Controller", 9, 7, false},
+        {"OFF", "Microsoft X-Box 360 pad", 7, 9, false},
+        {"on", "Sony Interactive Entertainment Wireless Controller", 9, 7, true},
+        {"maybe", "Microsoft X-Box 360 pad", 7, 9, true},
+        {nullptr, "Microsoft X-Box 360 pad", 7, 9, true},
+    };
+    unsetenv("PELK_KEYS");
+    for (const auto& c : cases) {
+        if (c.pad != nullptr) {
+            setenv("PELK_PAD", c.pad, 1);
+        } else {
+            unsetenv("PELK_PAD");
+        }
+        input_start(1, c.name);
+        EXPECT_EQ(pad_press(c.start_button), c.used ? BTN_START : -1) << (c.pad ? c.pad : "unset");
+        EXPECT_EQ(pad_press(c.other), -1) << (c.pad ? c.pad : "unset");
+        EXPECT_EQ(button_of(SDLK_RETURN), BTN_START) << "the keys work either way";
+    }
+    unsetenv("PELK_PAD");
+    input_start(0, nullptr);
 }
 
 }  // namespace

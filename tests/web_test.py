@@ -20,6 +20,7 @@ Exits 77 (skipped) when chromium or the web build is missing.
 """
 import argparse
 import gzip
+import json
 import os
 import shutil
 import subprocess
@@ -40,6 +41,7 @@ REPEATS = 6            # auto-repeat key-downs of a held key
 REPEAT_GAP = 0.035     # seconds between them, as a browser repeats
 PHONE = (390, 844)     # a phone held upright, in CSS pixels
 DESKTOP = (800, 600)
+HELP_WORDS = {"keyboard": "Arrows", "touch": "Pad", "gamepad": "D-pad"}
 
 
 class Failure(Exception):
@@ -415,8 +417,302 @@ def check_touch_layout(page):
         scale = picture[2] / W
         if scale != int(scale) or picture[3] != H * scale:
             raise Failure(f"in a {width}x{height} window the picture is {picture[2]}x{picture[3]}")
+    # In device pixels: sideways at 3 device pixels to the CSS pixel, 4x (1280 x 960) fits.
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=3,
+              mobile=True)
+    time.sleep(0.2)
+    page.call("Emulation.setDeviceMetricsOverride", width=PHONE[1], height=PHONE[0], deviceScaleFactor=3,
+              mobile=True)
+    time.sleep(0.2)
+    picture = page.rect_of("canvas")
+    if abs(picture[2] * 3 - 4 * W) > 1 or abs(picture[3] * 3 - 4 * H) > 1:
+        raise Failure(f"sideways at 3 device pixels a CSS pixel the picture is {picture[2]:.1f}x{picture[3]:.1f} "
+                      "CSS pixels, not 4x in device pixels")
     page.call("Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=1,
               mobile=True)
+    time.sleep(0.2)
+
+
+def check_pad_hides(page):
+    """A tap on the pad's own button hides it, and another shows it again."""
+    for shown in (False, True):
+        x, y, _, _ = page.centre_of("pad-toggle")
+        page.touch("touchStart", [(x, y, 1)])
+        page.touch("touchEnd", [])
+        time.sleep(0.1)
+        display = page.eval("getComputedStyle(document.getElementById('dpad')).display")
+        if (display != "none") != shown:
+            raise Failure(f"the pad's button left the pad {'hidden' if display == 'none' else 'shown'}")
+
+
+# --- the page around the game ------------------------------------------------
+
+FAILURES = [
+    # (what, how the folder differs, server headers, words the message must hold)
+    ("pelk.wasm missing", "missing", None, "could not be loaded"),
+    ("pelk.wasm truncated", "truncated", None, "damaged or incomplete"),
+    ("a policy that refuses WebAssembly", "whole", {"Content-Security-Policy": "script-src 'self'"},
+     "Content-Security-Policy"),
+    ("the page opened as a file", "file", None, "opened as a file"),
+]
+
+
+def copy_build(web, folder, wasm="whole"):
+    os.makedirs(folder, exist_ok=True)
+    for name in ("pelk.html", "pelk.js"):
+        shutil.copy(os.path.join(web, name), folder)
+    if wasm == "missing":
+        return
+    with open(os.path.join(web, "pelk.wasm"), "rb") as f:
+        data = f.read()
+    with open(os.path.join(folder, "pelk.wasm"), "wb") as f:
+        f.write(data[:len(data) // 2] if wasm == "truncated" else data)
+
+
+def check_failures(args, browser):
+    """Each way the game can fail to load says why on the page, with a retry,
+    instead of loading for ever."""
+    for what, how, headers, words in FAILURES:
+        folder = os.path.join(args.workdir, "failure-" + how)
+        shutil.rmtree(folder, ignore_errors=True)
+        copy_build(args.web, folder, "truncated" if how == "truncated" else "missing" if how == "missing" else "whole")
+        server = None
+        if how == "file":
+            url = "file://" + os.path.join(os.path.abspath(folder), "pelk.html")
+        else:
+            server = web_page.Server(folder, headers)
+            url = server.url("pelk.html")
+        page = web_page.Page(browser, url)
+        try:
+            shown = page.wait_for("(() => { const o = document.getElementById('overlay');"
+                                  " return !o.hidden && !document.getElementById('retry').hidden &&"
+                                  " document.getElementById('message').textContent; })()",
+                                  what=f"{what}: a message with a retry")
+            if words not in shown:
+                raise Failure(f"{what}: the page says \"{shown}\"")
+            if page.frames() != 0:
+                raise Failure(f"{what}: the game showed frames")
+            print(f"{what}: \"{shown[:70]}...\"", flush=True)
+        finally:
+            page.close()
+            if server:
+                server.close()
+
+
+HOST_PAGE = """<!doctype html><html><body style="margin:0">
+<p id="top">a portal's page</p>
+<iframe id="game" src="%s" width="700" height="560" allow="fullscreen; gamepad"></iframe>
+<div style="height:3000px">the rest of the portal</div>
+</body></html>"""
+
+
+def check_embedded(args, browser, server):
+    """In an iframe of another site's page: "click to play" until the game has
+    focus; then arrows and Space never scroll the page around it; and with
+    the focus back on the host, the game's clock stands still."""
+    folder = os.path.join(args.workdir, "host")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "host.html"), "w") as f:
+        f.write(HOST_PAGE % server.url("pelk.html"))
+    host = web_page.Server(folder)  # another port: another origin
+    check_back_forward_cache(args, browser, host.url("host.html"))
+    page = web_page.Page(browser, host.url("host.html"))
+    try:
+        page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        page.wait_for("document.getElementById('game') !== null")
+        time.sleep(0.5)
+        game = None
+        deadline = time.monotonic() + PAGE_TIMEOUT
+        while game is None:
+            try:
+                game = page.frame_context("pelk.html")
+            except web_page.PageError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+                page.call("Page.getFrameTree")  # reads the browser's events meanwhile
+        in_game = lambda expression: page.eval_in(game, expression)
+        overlay = "document.getElementById('overlay').hidden ? '' : document.getElementById('message').textContent"
+        x, y, w, h = page.rect_of("game")
+        page.click(x + w / 2, y + 30)  # into the host's page, above the picture's middle
+        page.click(10, 10)             # and back onto the host
+        deadline = time.monotonic() + PAGE_TIMEOUT
+        while "Click to play" not in in_game(overlay):
+            if time.monotonic() > deadline:
+                raise Failure(f"embedded without focus, the page says \"{in_game(overlay)}\"")
+            time.sleep(0.05)
+        page.click(x + w / 2, y + h / 2)
+        deadline = time.monotonic() + PAGE_TIMEOUT
+        while in_game(overlay) != "":
+            if time.monotonic() > deadline:
+                raise Failure(f"clicked, the embedded game still says \"{in_game(overlay)}\"")
+            time.sleep(0.05)
+        for key in ("Down", "Down", "Space", "Down", "Right"):
+            page.key(key, True)
+            page.key(key, False)
+        time.sleep(0.3)
+        scrolled = page.eval("window.scrollY")
+        if scrolled != 0:
+            raise Failure(f"the game's keys scrolled the host page by {scrolled} px")
+        page.click(10, 10)
+        in_game_focus = "document.hasFocus()"
+        deadline = time.monotonic() + PAGE_TIMEOUT
+        while in_game(in_game_focus):
+            if time.monotonic() > deadline:
+                raise Failure("a click on the host left the focus in the game")
+            time.sleep(0.05)
+        before = in_game("[pelkMachine.clock(), Module.pelkFrames]")
+        time.sleep(1.0)
+        after = in_game("[pelkMachine.clock(), Module.pelkFrames]")
+        if after[0] != before[0] or after[1] > before[1] + 1:
+            raise Failure(f"with the focus on the host, the game's clock went from {before[0]} to {after[0]} "
+                          f"ms and showed {after[1] - before[1]} frames")
+        print("embedded: click to play, no scrolling of the host, the clock still without focus", flush=True)
+    finally:
+        page.close()
+        host.close()
+
+
+def check_manifest_and_offline(args, browser):
+    """The manifest is valid and its icons load at their sizes; once visited,
+    the page loads and plays with the network off (its service worker)."""
+    folder = os.path.join(args.workdir, "offline")
+    shutil.rmtree(folder, ignore_errors=True)
+    copy_build(args.web, os.path.join(folder, "games", "pelk"))
+    server = web_page.Server(folder)
+    page = web_page.Page(browser, server.url("games/pelk/pelk.html"))
+    try:
+        page.wait_first_frame()
+        manifest = page.call("Page.getAppManifest")
+        errors = [e["message"] for e in manifest.get("errors", []) if e.get("critical")]
+        parsed = manifest.get("manifest")
+        if errors or not parsed:
+            raise Failure(f"the manifest has errors: {errors}")
+        if parsed.get("startUrl") != server.url("games/pelk/pelk.html") or not parsed.get("themeColor"):
+            raise Failure(f"the manifest starts at {parsed.get('startUrl')}, theme colour {parsed.get('themeColor')}")
+        for icon in parsed.get("icons", []):
+            size = int(icon["sizes"].split("x")[0])
+            loaded = page.eval(f"""new Promise((done) => {{ const i = new Image();
+                i.onload = () => done(i.naturalWidth); i.onerror = () => done(0); i.src = {json.dumps(icon['url'])}; }})""")
+            if loaded != size:
+                raise Failure(f"the manifest's {icon['sizes']} icon loads as {loaded} px")
+        if len(parsed.get("icons", [])) < 2:
+            raise Failure("the manifest names fewer than two icons")
+        page.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
+                      what="the service worker controlling the page")
+        server.close()  # the network is off
+        server = None
+        page.call("Page.reload", ignoreCache=False)
+        page.loaded_at = time.monotonic()
+        time.sleep(0.3)
+        page.wait_first_frame()
+        before = page.canvas()
+        page.key("Return", True)
+        page.key("Return", False)
+        deadline = time.monotonic() + PAGE_TIMEOUT
+        while page.canvas() == before:
+            if time.monotonic() > deadline:
+                raise Failure("offline, the reloaded page does not take a key")
+            time.sleep(0.05)
+        print("manifest valid, icons load; offline, a reload plays", flush=True)
+    finally:
+        page.close()
+        if server:
+            server.close()
+
+
+def check_back_forward_cache(args, browser, other):
+    """Gone to another page and back, the game comes back as it was, from
+    the browser's back-forward cache (which takes no page sent as no-store)."""
+    server = web_page.Server(args.web, {"Cache-Control": "no-cache"})
+    page = web_page.Page(browser, server.url("pelk.html"))
+    try:
+        page.wait_first_frame()
+        page.eval("window.pelkBefore = true")
+        page.call("Page.navigate", url=other)
+        page.wait_for("location.href === " + json.dumps(other))
+        history = page.call("Page.getNavigationHistory")
+        back = history["entries"][history["currentIndex"] - 1]["id"]
+        page.call("Page.navigateToHistoryEntry", entryId=back)
+        page.wait_for("location.href === " + json.dumps(server.url("pelk.html")))
+        if not page.eval("window.pelkBefore === true"):
+            reasons = [e["params"].get("notRestoredExplanations") for e in browser.events
+                       if e.get("method") == "Page.backForwardCacheNotUsed"]
+            raise Failure(f"back to the game, the page was loaded again, not restored: {reasons}")
+        frames = page.frames()
+        time.sleep(0.3)
+        if page.frames() <= frames:
+            raise Failure("restored from the back-forward cache, the game shows no frames")
+        print("back and forward: the game restored as it was", flush=True)
+    finally:
+        page.close()
+        server.close()
+
+
+TICK_WRAP = 1 << 32
+
+
+def check_clock_wrap(browser, server):
+    """The page's clock is a 32-bit tick, as SDL's is: started 2.5 s before it
+    wraps, the title menu keeps its pace across the wrap."""
+    page = web_page.Page(browser, "about:blank")
+    try:
+        page.call("Page.addScriptToEvaluateOnNewDocument",
+                  source=f"window.Module = {{pelkClockStart: {TICK_WRAP - 2500}}};")
+        page.call("Page.navigate", url=server.url("pelk.html"))
+        page.loaded_at = time.monotonic()
+        page.wait_first_frame()
+        for _ in range(2):  # the notice and logo pages
+            page.key("Return", True)
+            page.key("Return", False)
+            time.sleep(0.2)
+        rates = []
+        for _ in range(2):
+            frames, started = page.frames(), time.monotonic()
+            time.sleep(2.0)
+            rates.append((page.frames() - frames) / (time.monotonic() - started))
+        ticks = page.eval("pelkMachine.clock()")
+        if ticks > TICK_WRAP // 2:
+            raise Failure(f"the clock did not wrap: it reads {ticks}")
+        if not 0.7 < rates[0] / rates[1] < 1.4:
+            raise Failure(f"across the clock's wrap the menu showed {rates[0]:.1f} frames a second, "
+                          f"after it {rates[1]:.1f}")
+        print(f"clock wrap: {rates[0]:.1f} frames a second across it, {rates[1]:.1f} after", flush=True)
+    finally:
+        page.close()
+
+
+def check_fullscreen_button(page):
+    for want in (True, False):
+        page.click_element("fullscreen")
+        deadline = time.monotonic() + 5
+        while page.eval("document.fullscreenElement !== null") != want:
+            if time.monotonic() > deadline:
+                raise Failure(f"the fullscreen button did not {'enter' if want else 'leave'} fullscreen")
+            time.sleep(0.02)
+
+
+def check_play_again(page):
+    """After the exit button the page offers to play again: the start pages
+    come back, and a click on the picture turns the first one."""
+    page.wait_for("!document.getElementById('retry').hidden", what="a play-again button")
+    page.click_element("retry")
+    time.sleep(0.3)
+    page.loaded_at = time.monotonic()
+    page.wait_first_frame()
+    notice = page.canvas()
+    page.click_element("canvas")
+    deadline = time.monotonic() + PAGE_TIMEOUT
+    while page.canvas() == notice:
+        if time.monotonic() > deadline:
+            raise Failure("after playing again, a click on the picture does not turn the notice page")
+        time.sleep(0.05)
+
+
+def check_help(page, words):
+    shown = page.eval("document.getElementById('help').textContent")
+    if words not in shown:
+        raise Failure(f"the controls line says \"{shown}\", not {words}")
 
 
 def main():
@@ -425,7 +721,7 @@ def main():
     parser.add_argument("--frames", required=True, help="the web_frames program")
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--hide-seconds", type=float, default=30.0)
-    parser.add_argument("--only", choices=["keyboard", "touch", "gamepad"])
+    parser.add_argument("--only", choices=["keyboard", "touch", "gamepad", "page"])
     args = parser.parse_args()
 
     if shutil.which("chromium") is None:
@@ -453,6 +749,11 @@ def main():
     server = web_page.Server(args.web)
     browser = web_page.Browser()
     try:
+        if args.only in (None, "page"):
+            check_failures(args, browser)
+            check_embedded(args, browser, server)
+            check_manifest_and_offline(args, browser)
+            check_clock_wrap(browser, server)
         runs = [(Keyboard, DESKTOP, False), (Touch, PHONE, True), (Gamepad, DESKTOP, False)]
         for method_class, (width, height), touch in runs:
             if args.only and method_class.name != args.only:
@@ -464,12 +765,21 @@ def main():
             method = method_class(page)
             if method_class is Keyboard:
                 check_fullscreen_key(page)
+                check_fullscreen_button(page)
+                if page.eval("getComputedStyle(document.getElementById('dpad')).display") != "none":
+                    raise Failure("the touch pad shows on a page that has seen no touch")
             if method_class is Touch:
+                check_help(page, HELP_WORDS["touch"])
                 check_touch_layout(page)
+                check_pad_hides(page)
             started = time.monotonic()
             shot = os.path.join(args.workdir, f"{method_class.name}.png")
             Run(args, page, method, path, digits, time_rect).play(hide=method_class is Keyboard, screenshot=shot)
             print(f"{method_class.name}: {len(path)} steps in {time.monotonic() - started:.1f} s")
+            # The touch run leaves the game by a key, which the line then names.
+            check_help(page, HELP_WORDS["keyboard" if method_class is Touch else method_class.name])
+            if method_class is Keyboard:
+                check_play_again(page)
             page.close()
     finally:
         browser.close()

@@ -14,15 +14,17 @@ largest whole multiple, centred on black, and one resized below the
 picture's size is made 1x again, the picture whole at any size after; the notice, logo, title menu
 (START) and difficulty pages, a 150 ms Return on START showing the
 difficulty choice and Down, Return choosing DIFFICULT; on level 1, a 100 ms
-press of Up and a 150 ms press of Down move one cell each, a 20 ms tap of
+press of Up and a 230 ms press of Down move one cell each, a 20 ms tap of
 Left one cell, and a 400 ms hold more than one; on the password entry a
 150 ms press of Down changes the letter once and a 100 ms press of Up
-changes it back; a quit request and Escape in the title menu each end the
+changes it back; with the keys given to another window the game and its
+countdown stand still, and go on when they come back; a quit request and
+Escape in the title menu each end the
 program with status 0. A start at which SDL
 cannot open the display (the classic library, without a window manager,
 does so now and then) is reported and tried again.
 
-Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo, xprop or xdpyinfo is missing.
+Exits 77 (skipped) when Xvfb, xdotool, xwd, xwininfo, xprop, xdpyinfo or xmessage is missing.
 """
 import argparse
 import os
@@ -123,7 +125,7 @@ def check_window(s, refs):
 
 
 def check_moves(s, refs, level):
-    """Up 100 ms and Down 150 ms, one cell each (two would fall); a 20 ms tap
+    """Up 100 ms and Down 230 ms, one cell each (two would fall); a 20 ms tap
     of Left, one cell; four cells on, on the solid tile before a hole, a
     400 ms hold of Left goes on into the hole instead of stopping there.
     A single tile crumbles under a figure standing on it for half a second,
@@ -143,7 +145,7 @@ def check_moves(s, refs, level):
     for attempt in range(3):
         s.wait_for("level 1 with the figure on its start", field("start"))
         s.hold("Up", 0.1)
-        s.hold("Down", 0.15)
+        s.hold("Down", 0.23)
         try:
             s.wait_for("the figure up one cell and back down", field("UD"), timeout=2.0)
             s.hold("Left", 0.02)
@@ -163,7 +165,44 @@ def check_moves(s, refs, level):
     time.sleep(1.0)
     if field("UDLLLLL")():
         raise Failure("a 400 ms hold of Left moved the figure only one cell")
-    print("100 and 150 ms presses and a 20 ms tap: one cell; a 400 ms hold: more: ok")
+    print("100 and 230 ms presses and a 20 ms tap: one cell; a 400 ms hold: more: ok")
+
+
+def check_focus(s, refs, level):
+    """With the keys given to another window the game stands still: the same
+    picture two seconds apart, the countdown too; with them back it goes on."""
+    figure, holes = level["fields"]["start"]
+    ref = refs["field_start"]
+
+    def playing():
+        st = s.shown()
+        return st if st and st[3] and field_matches(st[3], ref, figure, holes) else None
+
+    s.wait_for("level 1 with the figure on its start", playing)
+    # In the screen's far corner, clear of the game's window.
+    other = subprocess.Popen(["xmessage", "-geometry", "-0-0", "elsewhere"], env=s.env(),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wid = s.wait_for("another window", lambda: s.run("xdotool", "search", "--onlyvisible", "--class",
+                                                          "Xmessage", check=False).split())[0]
+        s.run("xdotool", "windowfocus", "--sync", wid)
+        time.sleep(0.3)
+        away = playing()
+        time.sleep(2.0)
+        later = playing()
+        if not away or not later or away[3] != later[3]:
+            raise Failure("the game went on while another window had the keys")
+        s.run("xdotool", "windowfocus", "--sync", s.window()[0])
+        panel = W * FIELD_TOP
+
+        def counting():
+            st = playing()
+            return st if st and st[3][:panel] != away[3][:panel] else None
+        s.wait_for("the countdown going on with the keys back", counting, timeout=3.0)
+    finally:
+        other.kill()
+        other.wait()
+    print("another window with the keys: the game and its countdown stand still, then go on: ok")
 
 
 def ends_cleanly(s, what):
@@ -192,6 +231,7 @@ def check(s, refs, level):
     s.key("Return")
     s.wait_page("level-start banner", refs["banner"])
     s.key("Return")
+    check_focus(s, refs, level)
     check_moves(s, refs, level)
 
     # A quit request (SIGTERM becomes SDL's quit event) ends the level and the program cleanly.
@@ -230,7 +270,7 @@ def main():
     parser.add_argument("--workdir", required=True)
     parser.add_argument("--compat", help="folder of the compatibility layer's libSDL-1.2.so.0")
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xdpyinfo"):
+    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xdpyinfo", "xmessage"):
         if shutil.which(tool) is None:
             print(f"{tool} missing: skipped")
             return SKIP

@@ -61,7 +61,8 @@ var pelkMachine = (typeof document === 'undefined') ? null : (function () {
     }
 
     // A timer started from a message task is not clamped, as a timer started
-    // from a timer is after a few rounds.
+    // from a timer is after a few rounds; a wait that long needs no detour.
+    var TIMER_CLAMP_MS = 4;
     var channel = new MessageChannel();
     var onMessage = null;
     channel.port1.onmessage = function () {
@@ -82,6 +83,10 @@ var pelkMachine = (typeof document === 'undefined') ? null : (function () {
                 var left = (target - ticks()) | 0;
                 if (left <= 0) {
                     resolve();
+                    return;
+                }
+                if (left >= TIMER_CLAMP_MS) {
+                    setTimeout(check, left);
                     return;
                 }
                 onMessage = function () { setTimeout(check, left); };
@@ -132,6 +137,10 @@ var pelkMachine = (typeof document === 'undefined') ? null : (function () {
         }
     }
 
+    // Reading the gamepads keeps the browser polling them: only once one is seen.
+    var gamepadSeen = false;
+    window.addEventListener('gamepadconnected', function () { gamepadSeen = true; });
+
     var STICK_SCALE = 32767;
     var touch = Module.pelkTouch = Module.pelkTouch || { held: 0, pressed: 0 };
     var clicks = 0;
@@ -148,7 +157,7 @@ var pelkMachine = (typeof document === 'undefined') ? null : (function () {
         // The page's canvas now, for a reader that cannot wait for the next animation frame.
         flush: present,
         readGamepad: function (stick) {
-            var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+            var pads = gamepadSeen && navigator.getGamepads ? navigator.getGamepads() : [];
             var pad = null;
             for (var i = 0; i < pads.length && pad === null; ++i) {
                 if (pads[i] && pads[i].connected && pads[i].mapping === 'standard') {
@@ -187,11 +196,11 @@ var pelkMachine = (typeof document === 'undefined') ? null : (function () {
             clicks = 0;
             return n;
         },
-        // areas: `count` SDL_Rects (x, y: 16 bits signed; w, h: 16 bits unsigned).
+        // areas: `count` SDL_Rects, which this SDL makes of four ints.
         frameShown: function (areas, count) {
             for (var i = 0; i < count; ++i) {
-                var at = (areas >> 1) + i * 4;
-                queue(HEAP16[at], HEAP16[at + 1], HEAPU16[at + 2], HEAPU16[at + 3]);
+                var at = (areas >> 2) + i * 4;
+                queue(HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
             }
             Module.pelkFrames = ++frames;
             if (Module.pelkOnFrame) {

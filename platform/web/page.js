@@ -334,8 +334,11 @@ var pelkPage = (typeof document === 'undefined') ? (function () {
     function onTouch(e) {
         showPad();
         useInput('touch');
+        // The page's own buttons and the overlay take taps as clicks.
+        if (e.target && e.target.closest && e.target.closest('button, #overlay')) {
+            return;
+        }
         var lifted = e.type === 'touchend' || e.type === 'touchcancel';
-        var onPage = false;  // a touch on the page's own buttons and overlay works as a click
         for (var i = 0; i < e.changedTouches.length; ++i) {
             var t = e.changedTouches[i];
             var was = touches.hasOwnProperty(t.identifier) ? touches[t.identifier] : null;
@@ -352,8 +355,6 @@ var pelkPage = (typeof document === 'undefined') ? (function () {
                 } else if (now === null) {
                     if (el === picture) {
                         Module.pelkPictureClicked();
-                    } else if (el && el.closest && el.closest('button, #overlay')) {
-                        onPage = true;
                     }
                     continue;
                 }
@@ -370,9 +371,7 @@ var pelkPage = (typeof document === 'undefined') ? (function () {
             }
             touches[t.identifier] = now;
         }
-        if (!onPage) {
-            e.preventDefault();
-        }
+        e.preventDefault();
         var held = 0;
         for (var id in touches) {
             if (touches[id] >= 0) {
@@ -421,6 +420,15 @@ var pelkPage = (typeof document === 'undefined') ? (function () {
         b.addEventListener('mousedown', function (e) { e.preventDefault(); });
     });
     window.addEventListener('resize', fit);
+    // The area's size in device pixels changes with the layout, and alone
+    // when the window moves to another screen or is zoomed.
+    if (window.ResizeObserver) {
+        try {
+            new ResizeObserver(fit).observe(screenArea, { box: 'device-pixel-content-box' });
+        } catch (e) {
+            new ResizeObserver(fit).observe(screenArea);
+        }
+    }
     fit();
 
     // --- installing: the manifest, the service worker -------------------------

@@ -24,8 +24,10 @@ constexpr int ANIM_FRAME_MS = 100;  // the figure changes its picture this often
 constexpr int ANIM_FRAMES = 3;
 constexpr int BACKGROUND_ROWS = 4;  // rows of the hole backgrounds; each attempt draws one
 // A new press moves the figure at once; a direction kept held moves again
-// only this long after its press, then on every idle frame.
-constexpr uint32_t REPEAT_DELAY_MS = 200;
+// only this long after its press, then on every idle frame. Tried with real
+// key presses: a deliberate press lasts up to about 250 ms and must stay one
+// cell (at 200 ms, presses of 195 ms took two), a 400 ms hold walks on.
+constexpr uint32_t REPEAT_DELAY_MS = 320;
 
 // Outcome codes; the engine passes them to aktion.
 constexpr int OUTCOME_NONE = 0;

@@ -250,19 +250,24 @@ uint32_t pw_key = 0;
 uint32_t pw_key_since = 0;
 uint32_t pw_pressed = 0;
 
+uint32_t key_repeat(uint32_t key, bool pressed, uint32_t ticks, uint32_t& held, uint32_t& since)
+{
+    if (key == 0) {
+        held = 0;
+        return 0;
+    }
+    if (key != held || pressed) {
+        held = key;
+        since = ticks;
+        return key;
+    }
+    return static_cast<int32_t>(ticks - since) >= static_cast<int32_t>(REPEAT_DELAY_MS) ? key : 0;
+}
+
 uint32_t password_repeat(uint32_t pad, uint32_t pressed, uint32_t ticks)
 {
     const uint32_t key = password_key(pad | pressed);
-    if (key == 0) {
-        pw_key = 0;
-        return 0;
-    }
-    if (key != pw_key || (pressed & key) != 0) {
-        pw_key = key;
-        pw_key_since = ticks;
-        return key;
-    }
-    return ticks - pw_key_since >= REPEAT_DELAY_MS ? key : 0;
+    return key_repeat(key, (pressed & key) != 0, ticks, pw_key, pw_key_since);
 }
 
 namespace {
@@ -349,10 +354,14 @@ void credits()
     }
 }
 
+uint32_t greet_key = 0;
+uint32_t greet_key_since = 0;
+
 void greetings()
 {
     int first = 0;
     bool finished = false;
+    greet_key = 0;
     while (!finished) {
         poll_confirm(finished);
         if (quit_pelk) {
@@ -366,11 +375,16 @@ void greetings()
         }
         put_text1(screen, 70, 212, "GREETINGS IN NO ORDER!~");
         put_text1(screen, 60, 220, "USE UP AND DOWN TO SCROLL!~");
-        if ((pad & PAD_UP) && !sideways(pad)) {
+        // One name a press; held, the list runs on after the repeat delay.
+        const uint32_t way = (pad & PAD_UP) && !sideways(pad)     ? PAD_UP
+                             : (pad & PAD_DOWN) && !sideways(pad) ? PAD_DOWN
+                                                                  : 0;
+        const uint32_t key = key_repeat(way, false, SDL_GetTicks(), greet_key, greet_key_since);
+        if (key == PAD_UP) {
             if (first > 0) {
                 --first;
             }
-        } else if ((pad & PAD_DOWN) && !sideways(pad)) {
+        } else if (key == PAD_DOWN) {
             if (first < GREET_LAST_TOP) {
                 ++first;
             }

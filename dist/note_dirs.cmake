@@ -1,0 +1,37 @@
+# Run by `cmake --install` before it writes anything: notes in RECORD the
+# folders it is about to make (those not there yet), so that uninstall can
+# remove them again once they are empty, and only them. Paths are as on
+# disk, DESTDIR included; entries of earlier installs are kept while their
+# folders still exist. Given: DIRS, the install's folders below the prefix.
+set(made)
+if(EXISTS "${RECORD}")
+    file(STRINGS "${RECORD}" earlier)
+    foreach(dir ${earlier})
+        if(IS_DIRECTORY "${dir}")
+            list(APPEND made "${dir}")
+        endif()
+    endforeach()
+endif()
+foreach(dir ${DIRS})
+    if(IS_ABSOLUTE "${dir}")
+        set(full "$ENV{DESTDIR}${dir}")
+    else()
+        set(full "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${dir}")
+    endif()
+    # Every folder on the way down that is not there yet.
+    string(REGEX REPLACE "/+" "/" full "${full}")
+    string(REPLACE "/" ";" parts "${full}")
+    set(path "")
+    foreach(part ${parts})
+        if(part STREQUAL "")
+            continue()
+        endif()
+        set(path "${path}/${part}")
+        if(NOT EXISTS "${path}")
+            list(APPEND made "${path}")
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES made)
+string(REPLACE ";" "\n" text "${made}")
+file(WRITE "${RECORD}" "${text}\n")
