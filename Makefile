@@ -34,11 +34,13 @@ build-asan: setup
 run: game
 	@./$(BUILD)/pelk
 
+# The port's tests (label port) run after its zip is built, in port-check.
 test: build build-asan web
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE port
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE port
 	@$(MAKE) --no-print-directory package-check
 	@$(MAKE) --no-print-directory cross-test-subset CROSS_ARCH=armhf
+	@$(MAKE) --no-print-directory port-check
 
 # The quick tier while working: the normal build and its unit tests
 # (headless, no X server, browser or network once set up). One tier alone:
@@ -70,6 +72,11 @@ levels-doc: configure
 	./$(BUILD)/tools/pelk_levels guide src/levels.inc > docs/levels.md
 	@echo "wrote docs/levels.md"
 
+# The manual page's KEYS and GAMEPAD sections, from the README's controls table.
+.PHONY: man
+man:
+	python3 tools/doc_sync.py man
+
 # Every level as text (layout, start, teleporters, stored solution), for review.
 levels-dump: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_levels >/dev/null
@@ -93,7 +100,9 @@ uninstall:
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-cross $(PACKAGES_DIR)
 
-# Reliability and performance; the README's "Performance" section shows the figures.
+# Reliability and performance. Each of these writes what it printed into
+# docs/performance.md, in the block named after it.
+DOC_BLOCK := python3 tools/doc_sync.py block docs/performance.md
 SOAK_FRAMES ?= 10000000
 SOAK_SEED ?= 1
 FUZZ_SECONDS ?= 60
@@ -104,7 +113,7 @@ FUZZ_BUILD := build-fuzz
 # The long random-input run: frames, frames per second, and any broken invariant.
 soak: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_random_run >/dev/null
-	./$(BUILD)/tools/pelk_random_run $(SOAK_FRAMES) $(SOAK_SEED) --save soak-failure.bin
+	$(DOC_BLOCK) soak -- ./$(BUILD)/tools/pelk_random_run $(SOAK_FRAMES) $(SOAK_SEED) --save soak-failure.bin
 
 # Fuzzing for FUZZ_SECONDS in its own clang build; findings land in tests/regressions/.
 fuzz:
@@ -116,19 +125,19 @@ fuzz:
 
 bench: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_bench >/dev/null
-	./$(BUILD)/bench/pelk_bench
+	$(DOC_BLOCK) bench -- ./$(BUILD)/bench/pelk_bench
 
 # Frames per second and CPU per screen of the real game in Xvfb, on the
 # classic SDL 1.2 and on the compatibility layer, at 4x and 2x.
 bench-cadence: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_cadence >/dev/null
-	python3 tools/cadence_bench.py --game $(BUILD)/bench/pelk_cadence \
+	$(DOC_BLOCK) bench-cadence -- python3 tools/cadence_bench.py --game $(BUILD)/bench/pelk_cadence \
 		--compat $$(sh tools/sdl_compat.sh $(BUILD)/sdl12-compat)
 
 # Instructions per frame under callgrind, next to the bare SDL calls of the same frame.
 bench-callgrind: configure
 	@cmake --build $(BUILD) -j$(JOBS) --target pelk_bench_driver >/dev/null
-	sh bench/callgrind.sh $(BUILD)
+	$(DOC_BLOCK) bench-callgrind -- sh bench/callgrind.sh $(BUILD)
 
 # valgrind's leak check over a scripted whole run (program restarts included).
 leakcheck: configure
@@ -215,7 +224,55 @@ web-serve: web
 	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # The web page and the desktop game side by side: play frames per second,
-# idle title menu CPU, first frame, compressed size (README, "Play in the browser").
+# idle title menu CPU, first frame, compressed size.
 .PHONY: bench-web
 bench-web: build web
-	nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/bench/pelk_cadence --web $(WEB_BUILD)
+	$(DOC_BLOCK) bench-web -- nice -n 10 python3 bench/web_vs_desktop.py --game $(BUILD)/bench/pelk_cadence --web $(WEB_BUILD)
+
+# The handheld port (README, "Handheld port"): packages/pelk.zip for the
+# firmwares' ports folder, aarch64 and armhf, built against Debian
+# bullseye's C library (glibc 2.31) so that glibc 2.30 and later run it.
+PORT_DIR := build-port
+PORT_ARCHS := arm64 armhf
+PORT_ZIP := $(PACKAGES_DIR)/pelk.zip
+.PHONY: port port-build port-roots port-check port-test
+
+port-build:
+	@sh tools/setup.sh port
+	@for arch in $(PORT_ARCHS); do \
+		sh tools/cross_sysroot.sh $$arch $(CURDIR)/$(PORT_DIR)/$$arch/root old-build && \
+		cmake -S . -B $(PORT_DIR)/$$arch/build -DCMAKE_BUILD_TYPE=Release -DPELK_TESTS=OFF \
+			-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/port.cmake -DPELK_CROSS_ARCH=$$arch \
+			-DPELK_SYSROOT=$(CURDIR)/$(PORT_DIR)/$$arch/root >/dev/null && \
+		cmake --build $(PORT_DIR)/$$arch/build -j$(JOBS) --target pelk >&2 || exit 1; \
+	done
+
+# The title menu as the screenshot, drawn by the real code headless.
+port: port-build configure
+	@cmake --build $(BUILD) -j$(JOBS) --target pelk_screenshots >/dev/null
+	@./$(BUILD)/tools/pelk_screenshots $(PORT_DIR)/screens >/dev/null
+	sh tools/port.sh $(PORT_ZIP) $(PORT_DIR)/screens/03-menu.png $(PORT_DIR)/zip \
+		$(foreach arch,$(PORT_ARCHS),$(arch):$(PORT_DIR)/$(arch)/build:$(CURDIR)/$(PORT_DIR)/$(arch)/root)
+
+# A firmware's root for each architecture: bullseye's C library, C++
+# run-time and SDL2 (no SDL 1.2), entered by the start tests.
+port-roots:
+	@for arch in $(PORT_RUN_ARCHS); do \
+		sh tools/cross_sysroot.sh $$arch $(CURDIR)/$(PORT_DIR)/$$arch/run old-run || exit 1; \
+	done
+
+# make test's share: the zip's layout, the C-library floor of every ELF file,
+# and one start of the arm64 game from its script in a bullseye root.
+port-check: port build
+	@$(MAKE) --no-print-directory port-roots PORT_RUN_ARCHS=arm64
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L port -E 'port_start_armhf|port_sway|port_loads_on_newer_glibc'
+
+# Everything: the start under emulation for both architectures, the arm64
+# game on a newer C library, and filling the screen under headless sway at
+# three sizes.
+port-test: port build
+	@sh tools/setup.sh port-test
+	@$(MAKE) --no-print-directory port-roots PORT_RUN_ARCHS="$(PORT_ARCHS)"
+	@sh tools/cross_sysroot.sh arm64 $(CURDIR)/$(PORT_DIR)/arm64/run-wayland old-run-wayland
+	@sh tools/cross_sysroot.sh arm64 $(CURDIR)/$(PORT_DIR)/arm64/run-new new-run
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L port

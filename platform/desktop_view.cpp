@@ -29,7 +29,8 @@ bool starts_fullscreen(const char* driver, int w, int h, int desk_w, int desk_h)
         return true;
     }
     const bool known = desk_w > 0 && desk_h > 0;
-    return known && (desk_w < w * MIN_WINDOW_SCALE || desk_h < h * MIN_WINDOW_SCALE + DESKTOP_ALLOWANCE);
+    const bool handheld_size = desk_w <= HANDHELD_MAX_W && desk_h <= HANDHELD_MAX_H;
+    return known && (handheld_size || desk_w < w * MIN_WINDOW_SCALE || desk_h < h * MIN_WINDOW_SCALE + DESKTOP_ALLOWANCE);
 }
 
 Placement centred_placement(int w, int h, int out_w, int out_h)

@@ -28,9 +28,15 @@ int window_scale(int w, int h, int desk_w, int desk_h);
 // like, and the tests' dummy); a frame buffer or a display of its own does not.
 bool driver_has_windows(const char* driver);
 
-// Whether the game opens full screen on its own: without a window system, or
-// on a display too small for a window at MIN_WINDOW_SCALE, such as the
-// 320x240 or 640x480 screen of a handheld. A desktop size of 0 is unknown.
+// Screens up to this size are a handheld's (640x480 to 1280x720, square and
+// wide ones too), where a window would only waste the screen.
+constexpr int HANDHELD_MAX_W = 1280;
+constexpr int HANDHELD_MAX_H = 720;
+
+// Whether the game opens full screen on its own: without a window system, on
+// a handheld's screen (no larger than HANDHELD_MAX_W x HANDHELD_MAX_H), or on
+// a display too small for a window at MIN_WINDOW_SCALE. A desktop size of 0
+// is unknown.
 bool starts_fullscreen(const char* driver, int w, int h, int desk_w, int desk_h);
 
 // Largest whole scale of w x h inside out_w x out_h, centred; scale 0 when

@@ -114,6 +114,43 @@ TEST(Input, RefusedChoiceKeepsTheFigureStillThoughAnotherWayIsOpen)
     EXPECT_EQ(fig_row, 2);
 }
 
+TEST(Input, TheKeyPressedFirstMovesFirstAndTheSameFrameGoesSidewaysFirst)
+{
+    // Frames 10 ms apart, both keys held from the second key's frame on;
+    // the first two moves begun.
+    const struct {
+        const char* what;
+        uint32_t first, then;  // pad on frame 0, and from frame 1 on
+        int moves[2];
+    } cases[] = {
+        {"up a frame before left: up, then left as a new press", PAD_UP, PAD_UP | PAD_LEFT, {MOVE_UP, MOVE_LEFT}},
+        {"down a frame before up", PAD_DOWN, PAD_DOWN | PAD_UP, {MOVE_DOWN, MOVE_UP}},
+        {"left a frame before up: left, and held left repeats", PAD_LEFT, PAD_LEFT | PAD_UP, {MOVE_LEFT, MOVE_LEFT}},
+        {"right a frame before left", PAD_RIGHT, PAD_RIGHT | PAD_LEFT, {MOVE_RIGHT, MOVE_LEFT}},
+        {"up and left in the same frame: sideways", PAD_UP | PAD_LEFT, PAD_UP | PAD_LEFT, {MOVE_LEFT, MOVE_LEFT}},
+        {"up and down in the same frame: up", PAD_UP | PAD_DOWN, PAD_UP | PAD_DOWN, {MOVE_UP, MOVE_UP}},
+    };
+    for (const auto& c : cases) {
+        field({
+            "33333",
+            "33333",
+            "33S33",
+            "33333",
+            "33333",
+        });
+        std::vector<int> begun;
+        for (int frame = 0; frame < 60 && begun.size() < 2; ++frame) {
+            const bool idle = move_state == IDLE;
+            const uint32_t pad = frame == 0 ? c.first : c.then;
+            play_step(repeat_step(pad, 1000 + 10 * static_cast<uint32_t>(frame)));
+            if (idle && move_state != IDLE) {
+                begun.push_back(move_state);
+            }
+        }
+        EXPECT_EQ(begun, std::vector<int>(c.moves, c.moves + 2)) << c.what;
+    }
+}
+
 TEST(Moves, SlideSixteenPixelsInFiveFramesAndLandOnTheCorner)
 {
     field({"S3"});

@@ -33,6 +33,14 @@ const ScreenCase SCREENS[] = {
     {"directfb", 0, 0, true, 0, 0, 0},    // size unknown: SDL picks the mode
     {"x11", 320, 240, true, 1, 0, 0},     // a window system on a handheld's screen
     {"x11", 640, 480, true, 2, 0, 0},     // a 2x window would not fit with its panels
+    {"x11", 480, 320, true, 1, 80, 40},
+    // Handheld screens of any shape up to 1280x720: full, centred on black.
+    {"x11", 720, 720, true, 2, 40, 120},
+    {"wayland", 854, 480, true, 2, 107, 0},
+    {"x11", 960, 544, true, 2, 160, 32},
+    {"wayland", 1280, 720, true, 3, 160, 0},
+    {"x11", 1280, 800, false, 0, 0, 0},    // a laptop: a window
+    {"x11", 1366, 720, false, 0, 0, 0},
     {"X11", 1920, 1080, false, 0, 0, 0},
     {"wayland", 1024, 768, false, 0, 0, 0},
     {"x11", 0, 0, false, 0, 0, 0},

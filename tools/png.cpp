@@ -1,6 +1,7 @@
 #include "png.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -95,7 +96,7 @@ bool png_write_rgba(const std::string& path, int width, int height, const std::v
     return write_png(path, width, height, rgba, 4);
 }
 
-bool png_write_surface(const std::string& path, SDL_Surface* s)
+std::vector<uint8_t> surface_rgb(SDL_Surface* s)
 {
     const int bpp = s->format->BytesPerPixel;
     std::vector<uint8_t> rgb;
@@ -129,5 +130,119 @@ bool png_write_surface(const std::string& path, SDL_Surface* s)
         }
     }
     SDL_UnlockSurface(s);
-    return png_write_rgb(path, s->w, s->h, rgb);
+    return rgb;
+}
+
+bool png_write_surface(const std::string& path, SDL_Surface* s)
+{
+    return png_write_rgb(path, s->w, s->h, surface_rgb(s));
+}
+
+namespace {
+
+std::vector<uint8_t> packed(const std::vector<uint8_t>& raw)
+{
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
+        return {};
+    }
+    z.resize(size);
+    return z;
+}
+
+void put16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+}  // namespace
+
+bool png_write_animation(const std::string& path, int width, int height,
+                         const std::vector<std::vector<uint8_t>>& frames, int frame_ms)
+{
+    if (frames.empty()) {
+        return false;
+    }
+    init_crc();
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    put32(ihdr, static_cast<uint32_t>(width));
+    put32(ihdr, static_cast<uint32_t>(height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk(out, "IHDR", ihdr);
+    std::vector<uint8_t> actl;
+    put32(actl, static_cast<uint32_t>(frames.size()));
+    put32(actl, 0);  // plays for ever
+    chunk(out, "acTL", actl);
+    uint32_t sequence = 0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        // Each frame after the first is the box of pixels that changed,
+        // the rest of the box see-through and laid over the frame before.
+        int left = 0;
+        int top = 0;
+        int right = width - 1;
+        int bottom = height - 1;
+        if (f > 0) {
+            left = width;
+            top = height;
+            right = -1;
+            bottom = -1;
+            for (size_t i = 0; i < pixels; ++i) {
+                if (std::memcmp(&frames[f][i * 3], &frames[f - 1][i * 3], 3) != 0) {
+                    const int x = static_cast<int>(i % static_cast<size_t>(width));
+                    const int y = static_cast<int>(i / static_cast<size_t>(width));
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            if (right < 0) {
+                left = right = top = bottom = 0;  // nothing changed: one see-through pixel
+            }
+        }
+        std::vector<uint8_t> raw;
+        for (int y = top; y <= bottom; ++y) {
+            raw.push_back(0);
+            for (int x = left; x <= right; ++x) {
+                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                const uint8_t* p = &frames[f][i * 3];
+                const bool same = f > 0 && std::memcmp(p, &frames[f - 1][i * 3], 3) == 0;
+                raw.insert(raw.end(), {same ? uint8_t{0} : p[0], same ? uint8_t{0} : p[1], same ? uint8_t{0} : p[2],
+                                       same ? uint8_t{0} : uint8_t{255}});
+            }
+        }
+        std::vector<uint8_t> fctl;
+        put32(fctl, sequence++);
+        put32(fctl, static_cast<uint32_t>(right - left + 1));
+        put32(fctl, static_cast<uint32_t>(bottom - top + 1));
+        put32(fctl, static_cast<uint32_t>(left));
+        put32(fctl, static_cast<uint32_t>(top));
+        put16(fctl, static_cast<uint16_t>(frame_ms));
+        put16(fctl, 1000);
+        fctl.insert(fctl.end(), {0, static_cast<uint8_t>(f == 0 ? 0 : 1)});  // keep; source, then over
+        chunk(out, "fcTL", fctl);
+        const std::vector<uint8_t> z = packed(raw);
+        if (z.empty()) {
+            return false;
+        }
+        if (f == 0) {
+            chunk(out, "IDAT", z);
+        } else {
+            std::vector<uint8_t> fdat;
+            put32(fdat, sequence++);
+            fdat.insert(fdat.end(), z.begin(), z.end());
+            chunk(out, "fdAT", fdat);
+        }
+    }
+    chunk(out, "IEND", {});
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    return std::fclose(file) == 0 && ok;
 }

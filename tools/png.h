@@ -15,3 +15,12 @@ bool png_write_rgba(const std::string& path, int width, int height, const std::v
 
 // Any SDL surface of 1 to 4 bytes per pixel, as its red, green and blue.
 bool png_write_surface(const std::string& path, SDL_Surface* s);
+
+// The surface's red, green and blue, rows top first.
+std::vector<uint8_t> surface_rgb(SDL_Surface* s);
+
+// An animated PNG that browsers play: frames of width*height*3 bytes each,
+// shown frame_ms apart, looping. After the first, each frame stores only
+// the box of pixels that changed.
+bool png_write_animation(const std::string& path, int width, int height,
+                         const std::vector<std::vector<uint8_t>>& frames, int frame_ms);

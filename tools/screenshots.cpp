@@ -1,7 +1,8 @@
 // Draws every screen of the game through the real code on a headless display
 // and writes each one as a PNG file, for reviewing the layouts.
 // Usage: pelk_screenshots [folder]   (default "screenshots")
-//        pelk_screenshots --levels folder   every level as play starts, level-NN.png
+//        pelk_screenshots --levels folder   every level as play starts, level-NN.png,
+//                                           and its stored route played, route-NN.png
 #include "harness.h"
 #include "moves.h"
 #include "png.h"
@@ -17,9 +18,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,50 @@ void shoot_play(const std::string& name, int level, int difficulty, size_t moves
     quit_pelk = 0;
 }
 
+// The stored route of a level as an animated PNG: the play screen each time
+// the figure has come to rest on another cell.
+void shoot_route(const std::string& name, int level)
+{
+    constexpr int MOVE_SHOWN_MS = 160;
+    constexpr int ROUTE_FRAME_LIMIT = 20000;  // far beyond the longest route at the engine's pace
+    script_reset();
+    quit_pelk = 0;
+    new_attempt(level, 1);
+    script_press(1, BTN_START);
+    replay_moves(levels[level - 1].solution);
+    // Long routes show every second or third rest, to keep the file small.
+    constexpr size_t MOST_FRAMES = 150;
+    const size_t every = (std::strlen(levels[level - 1].solution) + MOST_FRAMES - 1) / MOST_FRAMES;
+    size_t rests = 0;
+    std::vector<std::vector<uint8_t>> frames;
+    int shown_col = -1;
+    int shown_row = -1;
+    add_flip_hook([&](int frame) {
+        // The level-done screen waits for a confirm: the route ends there.
+        if (MapData.tiles_left == 0 || frame > ROUTE_FRAME_LIMIT) {
+            script_quit(frame);
+            return;
+        }
+        if (move_state == IDLE && (fig_col != shown_col || fig_row != shown_row)) {
+            if (rests++ % every == 0) {
+                frames.push_back(surface_rgb(screen));
+            }
+            shown_col = fig_col;
+            shown_row = fig_row;
+        }
+    });
+    engine();
+    clear_flip_hooks();
+    quit_pelk = 0;
+    const std::string path = folder + "/" + name + ".png";
+    if (png_write_animation(path, screen->w, screen->h, frames, MOVE_SHOWN_MS)) {
+        std::printf("%s\n", path.c_str());
+    } else {
+        std::fprintf(stderr, "pelk_screenshots: cannot write %s\n", path.c_str());
+        ++failures;
+    }
+}
+
 }  // namespace
 
 // Each level on its first play frame, easy tiles, for the level guide.
@@ -102,6 +149,12 @@ void shoot_levels()
         char name[16];
         std::snprintf(name, sizeof name, "level-%02d", level);
         shoot_play(name, level, 1, 0, FIRST_PLAY_FRAME);
+    }
+    // After all the pictures, so that theirs draw the same backgrounds as ever.
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
+        char name[16];
+        std::snprintf(name, sizeof name, "route-%02d", level);
+        shoot_route(name, level);
     }
 }
 

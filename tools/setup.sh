@@ -4,7 +4,8 @@
 # installs the fuzzing compiler, which only `make fuzz` needs; `package` the
 # Debian packaging tools; `cross ARCH` the cross compiler for a Debian
 # architecture (armhf, arm64, armel, s390x), qemu-user and the packaging
-# tools; `web` what the web build and its browser test need.
+# tools; `web` what the web build and its browser test need; `port` and
+# `port-test` what the handheld port and its tests need.
 set -e
 
 # Build and tests. SDL 1.2 comes either as the classic library or as the
@@ -34,6 +35,11 @@ case "$1" in
     cross)
         triplet=$(sh "$(dirname "$0")/cross_arch.sh" "$2" | cut -d' ' -f1)
         PACKAGES="$PACKAGES g++-$triplet qemu-user dpkg-dev lintian" ;;
+    # The handheld port (make port, port-test): both cross compilers,
+    # qemu-user, Debian's patchelf for the SDL 1.2 layer, zip, and proot to
+    # enter a firmware's root; its full test also runs headless sway.
+    port) PACKAGES="$PACKAGES g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user patchelf zip unzip proot" ;;
+    port-test) PACKAGES="$PACKAGES g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user patchelf zip unzip proot sway grim" ;;
     # The web build (make web) and its test: emscripten and the browser the
     # test drives through the DevTools protocol.
     web) PACKAGES="$PACKAGES emscripten chromium" ;;

@@ -48,7 +48,7 @@ int exits_here()
 }
 
 // One try of the careful player: of the moves that neither fall nor leave
-// hopeless() true, it takes one onto a crumbling tile if it can, then the
+// visibly_lost() true, it takes one onto a crumbling tile if it can, then the
 // one whose cell has the fewest exits, and draws among equals.
 bool careful_try(int level, std::mt19937& rng)
 {
@@ -68,7 +68,7 @@ bool careful_try(int level, std::mt19937& rng)
             if (outcome == OUTCOME_DONE) {
                 return true;
             }
-            if (outcome == OUTCOME_NONE && !hopeless()) {
+            if (outcome == OUTCOME_NONE && !visibly_lost()) {
                 const int rank = (crumbling(Map[fig_row][fig_col].kind) ? 0 : 10) + exits_here();
                 if (best_count == 0 || rank < best_rank) {
                     best_count = 0;
@@ -192,7 +192,7 @@ void measure_route(int level, Measures& m)
                 ++wins[step];
             } else if (outcome == OUTCOME_NONE) {
                 ++options[step];
-                if (hopeless()) {
+                if (visibly_lost()) {
                     ++m.visible_traps;
                 } else {
                     searched.push_back({step, dir, UNKNOWN, 0});
@@ -220,7 +220,10 @@ void measure_route(int level, Measures& m)
             ++wins[alt.step];
         } else if (alt.verdict == DEAD) {
             ++m.deep_traps;
-            m.deepest = std::max(m.deepest, alt.height);
+            if (alt.height > m.deepest || m.deepest_at.empty()) {
+                m.deepest = alt.height;
+                m.deepest_at = std::to_string(alt.step + 1) + letter_of_dir(alt.dir);
+            }
         } else {
             ++open[alt.step];
             ++m.open_traps;
@@ -344,7 +347,7 @@ void print_measures(const std::vector<Measures>& all, bool markdown)
         std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     } else {
         std::printf("level moves forced decide free open | traps: seen deep open deepest | careful | "
-                    "without: arrows oneway tele doubles | s/move turns  pace slack   run s\n");
+                    "without: arrows oneway tele doubles | s/move turns  pace slack   run s deepest at\n");
     }
     for (const Measures& m : all) {
         if (!m.fault.empty()) {
@@ -361,12 +364,12 @@ void print_measures(const std::vector<Measures>& all, bool markdown)
                         skip_text(m.skip[SPECIAL_DOUBLES]), m.seconds_per_move, m.turns, m.pace, m.slack);
         } else {
             std::printf("%5d %5d %6d %6d %4d %4d | %11d %4d %4d %7d | %3d/%-3d | %15s %6s %4s %7s | %6.2f %5d %5.1f "
-                        "%5.2f %7.2f\n",
+                        "%5.2f %7.2f %s\n",
                         m.level, m.moves, m.forced, m.decisions, m.free, m.open, m.visible_traps, m.deep_traps,
                         m.open_traps, m.deepest, m.careful_wins, m.tries, skip_text(m.skip[SPECIAL_ARROWS]),
                         skip_text(m.skip[SPECIAL_ONEWAY]), skip_text(m.skip[SPECIAL_TELE]),
                         skip_text(m.skip[SPECIAL_DOUBLES]), m.seconds_per_move, m.turns, m.pace, m.slack,
-                        m.run_seconds);
+                        m.run_seconds, m.deepest_at.c_str());
         }
         std::fflush(stdout);
     }

@@ -26,6 +26,7 @@ struct Measures {
     int deep_traps = 0;           // lose, and only the search shows it
     int open_traps = 0;           // search budget exhausted
     int deepest = 0;              // most moves after a deep trap before it shows
+    std::string deepest_at;       // that trap: the route move it replaces and its direction, as "12D"
     int careful_wins = 0;
     int tries = 0;
     SkipVerdict skip[SPECIAL_COUNT] = {};

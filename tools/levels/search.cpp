@@ -865,6 +865,62 @@ bool hopeless()
     return true;
 }
 
+bool visibly_lost()
+{
+    if (hopeless()) {
+        return true;
+    }
+    const int tele = tele_partner(MapData.tele1_y * MAP_COLS + MapData.tele1_x);
+    if (tele >= 0 && (crumbling((&Map[0][0])[tele].kind) || crumbling(Map[MapData.tele1_y][MapData.tele1_x].kind))) {
+        return false;  // a pad that crumbles changes the ways; hopeless() is all that is seen then
+    }
+    const Cell* cells = &Map[0][0];
+    const int figure = fig_row * MAP_COLS + fig_col;
+    static MoveGraph g;
+    prepare_landings();
+    build_moves(g);
+    // The cells the figure can come to rest on from here, following the
+    // arrows, one-way tiles and teleporters; a single under the figure is
+    // gone once it steps off.
+    static bool reached[CELLS];
+    static int queue[CELLS];
+    std::fill(reached, reached + CELLS, false);
+    int head = 0;
+    int tail = 0;
+    reached[figure] = true;
+    queue[tail++] = figure;
+    const bool figure_goes = cells[figure].kind == KIND_SINGLE;
+    bool end_floor = false;
+    while (head < tail) {
+        const int at = queue[head++];
+        if (crumbling(cells[at].kind) && g.count[at] == 0) {
+            return true;  // a tile with no way on: the figure would stand on it till it falls
+        }
+        for (int e = 0; e < g.count[at]; ++e) {
+            const int to = g.next[at][e];
+            if (to == figure && !figure_goes) {
+                end_floor = end_floor || permanent(cells[to].kind);
+            }
+            if (reached[to] || (figure_goes && to == figure)) {
+                continue;
+            }
+            reached[to] = true;
+            queue[tail++] = to;
+            end_floor = end_floor || permanent(cells[to].kind);
+        }
+    }
+    bool tiles_left = false;
+    for (int at = MAP_COLS; at < CELLS - MAP_COLS; ++at) {
+        if (at != figure && crumbling(cells[at].kind)) {
+            tiles_left = true;
+            if (!reached[at]) {
+                return true;
+            }
+        }
+    }
+    return tiles_left && !end_floor;
+}
+
 SearchResult search_clear(double seconds)
 {
     init_zobrist();

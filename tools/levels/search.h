@@ -25,6 +25,12 @@ SearchResult search_clear(double seconds);
 // that can no longer be reached or left, or no permanent floor to end on.
 bool hopeless();
 
+// What a careful player sees at a glance, as hopeless() and more: reading
+// the arrows, one-way tiles and teleporter pairs, a tile the figure can no
+// longer come to rest on, a tile with no way on, or no permanent floor left
+// to end on.
+bool visibly_lost();
+
 // The exact search for the analysis: one deterministic pass of at most
 // `max_states` states (UNKNOWN beyond), which keeps what it proves, dead
 // states and clearable ones, each with the play frames for which the proof

@@ -107,8 +107,13 @@ Replay replay_solution(int level, const std::string& moves)
 
 Pace route_pace(int level, const std::string& moves, uint32_t repeat_ms)
 {
-    Pace pace;
     sim_start(level);
+    return pace_from_here(moves, repeat_ms);
+}
+
+Pace pace_from_here(const std::string& moves, uint32_t repeat_ms)
+{
+    Pace pace;
     const int reaction_frames = (REACTION_MS + SIM_FRAME_MS - 1) / SIM_FRAME_MS;
     const int frame_limit = static_cast<int>(moves.size()) * (reaction_frames + STAND_FRAMES) + 1000;
     int frame = 0;

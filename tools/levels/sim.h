@@ -63,3 +63,5 @@ struct Pace {
 // The route at a player's pace; `repeat_ms` plays it as if the engine's
 // repeat delay were that long (the clock the repeat step sees runs slower).
 Pace route_pace(int level, const std::string& moves, uint32_t repeat_ms = REPEAT_DELAY_MS);
+// The same from the attempt as it stands, freshly reset.
+Pace pace_from_here(const std::string& moves, uint32_t repeat_ms = REPEAT_DELAY_MS);
