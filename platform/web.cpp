@@ -424,7 +424,8 @@ uint32_t gp2x_joystick_read()
 
 void gp2x_deinit()
 {
-    // No console menu to go back to: the page says the game has ended.
+    // No console menu to go back to: the page says the game has ended and
+    // offers to play again. Returning lets every loop end as on a quit and
+    // main return, where leaving by exit() would throw past the page.
     page_ended();
-    emscripten_force_exit(0);
 }

@@ -698,6 +698,10 @@ def check_play_again(page):
     """After the exit button the page offers to play again: the start pages
     come back, and a click on the picture turns the first one."""
     page.wait_for("!document.getElementById('retry').hidden", what="a play-again button")
+    thrown = [e["params"]["exceptionDetails"].get("text") for e in page.browser.events
+              if e.get("method") == "Runtime.exceptionThrown" and e.get("sessionId") == page.session]
+    if thrown:
+        raise Failure(f"the page threw at the end of the game: {thrown}")
     page.click_element("retry")
     time.sleep(0.3)
     page.loaded_at = time.monotonic()
