@@ -5,6 +5,22 @@
 
 namespace {
 
+constexpr Uint32 NO_KEY = 0xFFFFFFFFu;
+
+// SDL 1.2 keeps a surface's colour key in its format; the browser's SDL has no
+// such field (its machine keeps keys out of the blits), so it reads as none.
+template <typename Format>
+auto format_key(const Format* format, int) -> decltype(format->colorkey)
+{
+    return format->colorkey;
+}
+
+template <typename Format>
+Uint32 format_key(const Format*, long)
+{
+    return NO_KEY;
+}
+
 bool same_rect(const SDL_Rect& a, const SDL_Rect& b)
 {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
@@ -118,7 +134,7 @@ DrawOp blit_op(SDL_Surface* src, const SDL_Rect* from, const SDL_Rect* to)
         // SDL takes a blit's size from its source; the target's size is not read.
         op.to = {to->x, to->y, 0, 0};
     }
-    op.value = blit_key(src);
+    op.value = (src->flags & SDL_SRCCOLORKEY) != 0 ? format_key(src->format, 0) : NO_KEY;
     return op;
 }
 

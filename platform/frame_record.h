@@ -5,9 +5,7 @@
 // desktop draws only where they differ and the web page skips a frame the
 // same as the last, and the ops can be drawn again (draw_ops), which the
 // benchmarks use to replay a frame's bare SDL work. Pure pieces, so tests
-// can check them against drawing everything. Defined in frame_record.cpp,
-// and a picture's colour key in frame_record_key.cpp (SDL 1.2) or
-// frame_record_nokey.cpp (the browser's SDL, whose blits key nothing).
+// can check them against drawing everything. Defined in frame_record.cpp.
 //
 // Comparing holds because every blit and fill the game makes overwrites
 // pixels (the pictures have at most a colour key, never alpha), its pictures
@@ -40,9 +38,6 @@ struct FrameOps {
     int count = 0;
     bool complete = false;  // holds every call of its frame (no overflow, nothing unnoted)
 };
-
-// src's colour key as its blits use it, or all ones when it has none.
-Uint32 blit_key(const SDL_Surface* src);
 
 // The op of a blit as SDL_UpperBlit takes it.
 DrawOp blit_op(SDL_Surface* src, const SDL_Rect* from, const SDL_Rect* to);

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -14,25 +16,31 @@ namespace {
 std::thread sound_thread;
 std::atomic<bool> sound_running{false};
 std::atomic<long> blocks_done{0};
+std::mutex stop_mutex;                 // guards the stop's signal; held while sound_running is cleared
+std::condition_variable stop_signal;   // wakes the thread at once when it is stopped
 
-// The block comes made: allocating it on the new thread would happen at
-// a moment of its own, perhaps during play.
+// Nothing plays the samples off the console: they are silence and are
+// dropped. So rather than wake for each of the 60 blocks a second, the
+// thread hands the game a second's blocks in a row, then sleeps until the
+// next second or its stop. The block comes made: allocating it on the new
+// thread would happen at a moment of its own, perhaps during play.
 void sound_loop(std::vector<int16_t> block, int rate, int channels, int blocks_per_second)
 {
-    // Frames per block alternate so that a second holds exactly `rate` frames.
-    const auto period = std::chrono::nanoseconds(1000000000LL / blocks_per_second);
     auto next = std::chrono::steady_clock::now();
-    long frames_sent = 0;
-    for (long n = 0; sound_running.load(); ++n) {
-        const long second_block = n % blocks_per_second;
-        const long due = static_cast<long>(rate) * (second_block + 1) / blocks_per_second;
-        const long frames = due - frames_sent;
-        frames_sent = (second_block + 1 == blocks_per_second) ? 0 : due;
-        gp2x_sound_frame(nullptr, block.data(), static_cast<int>(frames * channels));
-        ++blocks_done;
-        // The desktop has no use for the samples: they are silence and are dropped.
-        next += period;
-        std::this_thread::sleep_until(next);
+    std::unique_lock<std::mutex> lock(stop_mutex);
+    while (sound_running.load()) {
+        lock.unlock();
+        // Frames per block alternate so that a second holds exactly `rate` frames.
+        long frames_sent = 0;
+        for (int n = 0; n < blocks_per_second; ++n) {
+            const long due = static_cast<long>(rate) * (n + 1) / blocks_per_second;
+            gp2x_sound_frame(nullptr, block.data(), static_cast<int>((due - frames_sent) * channels));
+            frames_sent = due;
+            ++blocks_done;
+        }
+        next += std::chrono::seconds(1);
+        lock.lock();
+        stop_signal.wait_until(lock, next, [] { return !sound_running.load(); });
     }
 }
 
@@ -68,7 +76,11 @@ void sound_thread_start(int rate, int bits, int stereo, int blocks_per_second)
 
 void sound_thread_stop()
 {
-    sound_running = false;
+    {
+        const std::lock_guard<std::mutex> lock(stop_mutex);
+        sound_running = false;
+    }
+    stop_signal.notify_all();
     if (sound_thread.joinable()) {
         sound_thread.join();
     }

@@ -4,7 +4,7 @@
 //
 // The build links the game with --wrap for the calls sdl_calls.def gives the
 // web (SDL_PollEvent, SDL_GetTicks, SDL_Delay, SDL_Flip, SDL_SetColorKey,
-// SDL_UpperBlit, SDL_FillRect), so the game's own calls pass through here:
+// SDL_UpperBlit, SDL_FillRect, SDL_JoystickOpen), so the game's own calls pass through here:
 // - keys become the console's button events and pad mask through the
 //   desktop's key table; the gamepad and the touch pad are read once a frame
 //   and reach the game the same way;
@@ -75,6 +75,7 @@ namespace {
 constexpr int QUEUE_SIZE = 32;
 constexpr int STICK_AXES = 2;
 constexpr int PAD_BITS = 32;
+constexpr int32_t WAKE_SLACK_MS = 10;  // a frame's wait this short is made at the next frame's
 
 // Standard-mapping gamepad buttons under the numbers Linux gives the same
 // buttons of an Xbox-style pad, so that the desktop's gamepad table maps
@@ -253,7 +254,13 @@ void read_touch_presses()
 // are read rather than sent.
 void begin_frame()
 {
-    lead_catch_up(game_clock);
+    // A frame whose wait ends within WAKE_SLACK_MS runs on at once, the next
+    // one then waiting for both: the page shows at most one frame an
+    // animation frame (about 17 ms), so a wake-up for each 10 ms frame of play
+    // would show nothing more, and costs the browser a task each.
+    if (game_clock.leading && static_cast<int32_t>(game_clock.lead - page_ticks()) > WAKE_SLACK_MS) {
+        page_sleep_until(game_clock.lead);
+    }
     queued_count = 0;
     queued_next = 0;
     read_gamepad();
@@ -372,6 +379,14 @@ int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
         draw_directly(screen);
     }
     return __real_SDL_FillRect(dst, rect, color);
+}
+
+SDL_Joystick* __wrap_SDL_JoystickOpen(int device_index)
+{
+    // The page reads the gamepads (read_gamepad); SDL opening one would poll
+    // them from start-up on, at a cost even while nobody plays.
+    (void)device_index;
+    return nullptr;
 }
 
 int __wrap_SDL_SetColorKey(SDL_Surface* surface, Uint32 flag, Uint32 key)

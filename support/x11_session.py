@@ -320,6 +320,7 @@ class FrameReport:
     def read(self, stream):
         for line in stream:
             parts = line.split()
-            if len(parts) == 6:
+            # An older build reports only the first three.
+            if len(parts) in (3, 6):
                 values = tuple(int(v) for v in parts)
-                self.latest, self.x11 = values[:3], values[3:]
+                self.latest, self.x11 = values[:3], values[3:] or self.x11

@@ -26,17 +26,27 @@ TEST(SoundFrame, FillsExactlyCountValues)
     }
 }
 
-TEST(SoundThread, CallsTheGameUntilDeinit)
+// The thread hands the game a second's blocks at once, then sleeps until
+// the next second; deinit wakes and stops it at once, and no block follows.
+TEST(SoundThread, CallsTheGameUntilDeinitAndStopsAtOnce)
 {
+    using Clock = std::chrono::steady_clock;
+    constexpr long BLOCKS_PER_SECOND = 60;  // as the game starts the library
+    const long before = sound_blocks_done();
     harness_start();
     EXPECT_TRUE(script_sound_running());
-    const long before = sound_blocks_done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_GT(sound_blocks_done(), before);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (sound_blocks_done() < before + BLOCKS_PER_SECOND && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(sound_blocks_done(), before + BLOCKS_PER_SECOND) << "the first second's blocks";
     harness_stop();
+    const auto stopping = Clock::now();
     EXPECT_THROW(gp2x_deinit(), ProgramExit);
+    EXPECT_LT(Clock::now() - stopping, std::chrono::milliseconds(500)) << "a sleeping thread stops at once";
     EXPECT_FALSE(script_sound_running());
     const long after = sound_blocks_done();
+    EXPECT_EQ(after % BLOCKS_PER_SECOND, 0) << "whole seconds of blocks";
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(sound_blocks_done(), after);
 }

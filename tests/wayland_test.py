@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real game under a headless Wayland compositor.
 
-Starts sway with its headless back end (and no X server: no Xwayland)
+Starts sway with its headless back end (support/sway_session.py)
 with one output of each size 640x480, 1280x720 and 720x720, and the game
 on the compatibility layer (--compat) over SDL2's Wayland driver; there it
 takes the plain SDL path, as on a handheld's compositor. On each output,
@@ -27,65 +27,38 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from ppm import read_ppm  # noqa: E402
+from sway_session import Sway, SwayFailure  # noqa: E402
 from x11_session import H, PRECISION, W, Failure, FrameReport, Shot  # noqa: E402
 
 SKIP = 77
 TIMEOUT = 20.0
-NOBODY = 65534  # sway will not run as root: it runs as nobody then
 OUTPUTS = (((640, 480), "wayland"), ((1280, 720), None), ((720, 720), "wayland"))
-CONFIG = """xwayland disable
-default_border none
-default_floating_border none
-focus_on_window_activation focus
-output HEADLESS-1 mode {w}x{h} position 0 0
-"""
 
 
 class Compositor:
-    """sway on the headless back end, in a runtime folder of its own."""
+    """A headless sway (sway_session.py) whose seat has a keyboard: the
+    headless seat has none, and a window is given the keyboard only while
+    the seat has one, so a virtual one is kept for the whole run; the keys
+    then come from short-lived others (wtype)."""
 
     def __init__(self, workdir, size):
-        self.dir = tempfile.mkdtemp(dir=workdir)
-        os.chmod(self.dir, 0o700)
-        config = os.path.join(self.dir, "config")
-        with open(config, "w") as f:
-            f.write(CONFIG.format(w=size[0], h=size[1]))
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "XDG_RUNTIME_DIR": self.dir,
-               "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
-        command = ["sway", "-c", config]
-        if os.geteuid() == 0:
-            os.chown(self.dir, NOBODY, NOBODY)
-            command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + command
-        self.log = open(os.path.join(workdir, f"sway-{size[0]}x{size[1]}.log"), "w")
-        self.proc = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
-        self.socket = None
-        deadline = time.monotonic() + TIMEOUT
-        while self.socket is None:
-            if self.proc.poll() is not None:
-                raise Failure(f"sway ended with status {self.proc.returncode} (log: {self.log.name})")
-            if time.monotonic() > deadline:
-                raise Failure("sway made no Wayland socket")
-            names = [n for n in os.listdir(self.dir) if n.startswith("wayland-") and not n.endswith(".lock")]
-            self.socket = names[0] if names else None
-            time.sleep(0.05)
-        # The headless seat has no keyboard: a virtual one is kept for the
-        # whole run, as the game's window is given the keyboard only while
-        # the seat has one; the keys then come from short-lived others.
+        try:
+            self.sway = Sway(size[0], size[1], workdir)
+        except SwayFailure as e:
+            raise Failure(str(e))
         self.keyboard = subprocess.Popen(["wtype", "-s", "600000"], env=self.env(), stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def env(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER", "LD_LIBRARY_PATH")}
-        env.update(XDG_RUNTIME_DIR=self.dir, WAYLAND_DISPLAY=self.socket)
+        env.update(self.sway.env())
         return env
 
     def shot(self):
-        path = os.path.join(self.dir, "shot.ppm")
-        subprocess.run(["grim", "-t", "ppm", path], env=self.env(), check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        width, height, pixels = read_ppm(path)
-        return Shot(width, height, pixels)
+        taken = self.sway.screenshot()
+        if taken is None:
+            raise Failure("grim took no screenshot")
+        return Shot(*taken)
 
     def key(self, name, seconds=0.05):
         subprocess.run(["wtype", "-P", name, "-s", str(int(seconds * 1000)), "-p", name], env=self.env(),
@@ -95,14 +68,7 @@ class Compositor:
         if self.keyboard.poll() is None:
             self.keyboard.kill()
         self.keyboard.wait()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.log.close()
+        self.sway.close()
 
 
 def wait_page(comp, game, name, reference, size, workdir):

@@ -208,6 +208,8 @@ class Gamepad:
 
     def __init__(self, page):
         self.page = page
+        # The page listens for gamepads once it has seen its player.
+        page.call("Input.dispatchMouseEvent", type="mouseMoved", x=5, y=5)
         self.page.use_scripted_gamepad()
         self.moves = 0
         self.confirms = 0

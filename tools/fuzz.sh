@@ -10,8 +10,12 @@ findings=$build/fuzz-findings
 mkdir -p "$corpus" "$findings"
 cp tests/regressions/*.bin "$corpus"/ 2>/dev/null || true
 status=0
+# Inputs are scripts of presses, and whole games need long ones: libFuzzer's
+# length control would keep them at a few bytes for the whole run, so it is
+# off, and they may grow to MAX_LEN bytes (longer ones only run slower).
+MAX_LEN=256
 SDL_VIDEODRIVER=dummy "$build/tools/pelk_fuzz" "$corpus" \
-    -max_total_time="$seconds" -max_len=512 -timeout=60 -rss_limit_mb=4096 \
+    -max_total_time="$seconds" -len_control=0 -max_len=$MAX_LEN -timeout=60 -rss_limit_mb=4096 \
     -artifact_prefix="$findings/" -print_final_stats=1 || status=$?
 found=0
 for f in "$findings"/crash-* "$findings"/timeout-* "$findings"/leak-* "$findings"/oom-*; do

@@ -137,9 +137,17 @@ var pelkMachine = (typeof document === 'undefined') ? null : (function () {
         }
     }
 
-    // Reading the gamepads keeps the browser polling them: only once one is seen.
+    // Reading the gamepads, or only listening for them, keeps the browser
+    // polling them for good, about 1 % of a core: the page listens once it
+    // has seen its player (page.js), and reads them once one is seen.
     var gamepadSeen = false;
-    window.addEventListener('gamepadconnected', function () { gamepadSeen = true; });
+    var gamepadsAwake = false;
+    Module.pelkWakeGamepads = function () {
+        if (!gamepadsAwake) {
+            gamepadsAwake = true;
+            window.addEventListener('gamepadconnected', function () { gamepadSeen = true; });
+        }
+    };
 
     var STICK_SCALE = 32767;
     var touch = Module.pelkTouch = Module.pelkTouch || { held: 0, pressed: 0 };

@@ -244,6 +244,15 @@ var pelkPage = (typeof document === 'undefined') ? (function () {
         useInput('keys');
     });
 
+    // The player is here: a key, the mouse or a finger on the page.
+    ['keydown', 'pointerdown', 'pointermove', 'touchstart'].forEach(function (type) {
+        addListener.call(window, type, function () {
+            if (Module.pelkWakeGamepads) {
+                Module.pelkWakeGamepads();
+            }
+        }, { once: true, capture: true, passive: true });
+    });
+
     // --- the controls of the input in use -----------------------------------
     var HELP = {
         keys: 'Arrows: move \u00b7 Return or Space: confirm, pause \u00b7 Escape in the title menu: leave \u00b7 ' +

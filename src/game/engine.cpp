@@ -155,7 +155,8 @@ uint32_t repeat_step(uint32_t pad, uint32_t ticks)
         press_waiting = dir != IDLE;
     }
     // A press made during a slide waits for its end, as long as it is held.
-    const bool usable = press_waiting || (dir != IDLE && ticks - held_since >= REPEAT_DELAY_MS);
+    const bool usable =
+        press_waiting || (dir != IDLE && static_cast<int32_t>(ticks - held_since) >= static_cast<int32_t>(REPEAT_DELAY_MS));
     if (move_state == IDLE) {
         press_waiting = false;
     }

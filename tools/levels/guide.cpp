@@ -30,9 +30,10 @@ How to read the columns (the full definitions: `pelk_levels analyse --help`):
 many of the player's options there keep the level clearable (one option;
 several, of which one keeps it; several keep it), *open* where the search
 gave up. *Visible traps* are other moves along the route that lose and show
-it at once (a tile cut off, a dead end left behind, no permanent floor left
-to end on); *deep traps* lose as well but show it only later, at most
-*deepest* moves later. *Careful wins* counts the clears of a careful player
+it at once to a player who reads the arrows, one-way tiles and teleporters
+(a tile cut off, a dead end left behind, no permanent floor left to end
+on); *deep traps* lose as well but show it only later, at most *deepest*
+moves later. *Careful wins* counts the clears of a careful player
 in 200 seeded tries: one who never makes a visible mistake, prefers
 crumbling tiles and the tile with the fewest ways on, and otherwise draws.
 The four kind columns say whether the level still clears without its

@@ -438,7 +438,10 @@ the engine's own step functions at the fastest pace. Columns:
   traps      the other options along the route that lose the level:
     seen     right after the move a remaining tile is cut off from the
              figure, a dead end is left behind a tile that crumbles on the
-             way in, or no permanent floor to end on is left within reach;
+             way in, or no permanent floor to end on is left within reach,
+             read as a person reads the floor: following the arrows, the
+             one-way tiles and the teleporter pairs (a tile the figure can
+             no longer come to rest on, or one with no way on, is cut off);
     deep     the level is lost, but only a search shows it;
     open     the search ran out of budget (counted neither as trap nor win);
     deepest  the longest line of moves a player can still make after a
