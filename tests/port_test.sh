@@ -113,25 +113,25 @@ start)
     esac
     [ -z "$(find "$root" -name 'libSDL-1.2*')" ] || fail "the firmware's root $root holds an SDL 1.2"
     rm -rf "$work"
-    mkdir -p "$work/ports/PortMaster" "$work/bin"
+    mkdir -p "$work/ports/tools" "$work/bin"
     work=$(cd "$work" && pwd)
     unzip -q "$zip" -d "$work/unpacked"
     # The firmware's ports folder: the items port.json names.
     mv "$work/unpacked/pelk/Pelk.sh" "$work/unpacked/pelk/pelk" "$work/ports/"
-    control=$work/ports/PortMaster
+    control=$work/ports/tools
     cat > "$control/control.txt" <<CONTROL
 directory=roms
 DEVICE_ARCH=$name
-GPTOKEYB="/roms/ports/PortMaster/gptokeyb"
+GPTOKEYB="/roms/ports/tools/mapper"
 CONTROL
-    cat > "$control/gptokeyb" <<'STUB'
+    cat > "$control/mapper" <<'STUB'
 #!/bin/bash
-echo "$@" > /roms/ports/PortMaster/gptokeyb.args
-if [ "$2" = -c ] && [ -f "$3" ]; then echo "read $3" >> /roms/ports/PortMaster/gptokeyb.args; fi
+echo "$@" > /roms/ports/tools/mapper.args
+if [ "$2" = -c ] && [ -f "$3" ]; then echo "read $3" >> /roms/ports/tools/mapper.args; fi
 STUB
-    chmod 755 "$control/gptokeyb"
+    chmod 755 "$control/mapper"
     # The firmware's shell tools, from the root's busybox.
-    for tool in dirname tee sleep cat; do ln -s /bin/busybox "$work/bin/$tool"; done
+    for tool in dirname tee sleep cat grep; do ln -s /bin/busybox "$work/bin/$tool"; done
     # SDL2 before 2.0.16 crashes as it shuts its joysticks down when udev
     # cannot be reached, as under qemu-user: the root's 2.0.14 does.
     status=0
@@ -143,10 +143,10 @@ STUB
     [ "$status" = 0 ] || fail "$arch: Pelk.sh ended with status $status"
     grep -q "test key escape" "$work/out.txt" || fail "$arch: the game ended before Escape was pressed"
     grep -q "test key escape" "$work/ports/pelk/log.txt" || fail "$arch: the script left no log.txt of the game"
-    [ -f "$control/gptokeyb.args" ] || fail "$arch: the mapper was not started"
-    grep -qx "pelk.$name -c /roms/ports/pelk/pelk.gptk" "$control/gptokeyb.args" &&
-        grep -qx "read /roms/ports/pelk/pelk.gptk" "$control/gptokeyb.args" ||
-        fail "$arch: the mapper was not given pelk.gptk: $(cat "$control/gptokeyb.args")"
+    [ -f "$control/mapper.args" ] || fail "$arch: the mapper was not started"
+    grep -qx "pelk.$name -c /roms/ports/pelk/pelk.gptk" "$control/mapper.args" &&
+        grep -qx "read /roms/ports/pelk/pelk.gptk" "$control/mapper.args" ||
+        fail "$arch: the mapper was not given pelk.gptk: $(cat "$control/mapper.args")"
     echo "$arch: Pelk.sh started the game on its own SDL 1.2 layer, the title menu came, Escape ended it with 0: ok"
     ;;
 run)

@@ -6,12 +6,21 @@
 # pad into the keys the game reads, and cleans up after it.
 
 XDG_DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
+# The firmware keeps its port tools in a folder of their own below one of
+# these; its control.txt is the one that names the device's architecture.
+# PELK_CONTROL_DIR names the folder outright.
 controlfolder=""
-for dir in /opt/system/Tools/PortMaster /opt/tools/PortMaster "$XDG_DATA_HOME/PortMaster" /roms/ports/PortMaster; do
-    if [ -f "$dir/control.txt" ]; then
-        controlfolder=$dir
-        break
-    fi
+if [ -n "$PELK_CONTROL_DIR" ] && [ -f "$PELK_CONTROL_DIR/control.txt" ]; then
+    controlfolder=$PELK_CONTROL_DIR
+fi
+for base in /opt/system/Tools /opt/tools "$XDG_DATA_HOME" /roms/ports /roms2/ports /storage/roms/ports; do
+    [ -z "$controlfolder" ] || break
+    for dir in "$base"/*; do
+        if [ -f "$dir/control.txt" ] && grep -q "DEVICE_ARCH" "$dir/control.txt"; then
+            controlfolder=$dir
+            break
+        fi
+    done
 done
 if [ -z "$controlfolder" ]; then
     echo "pelk: no control folder with a control.txt found" >&2
@@ -52,9 +61,6 @@ if [ -n "$GPTOKEYB" ]; then
     $GPTOKEYB "pelk.${DEVICE_ARCH}" -c "$GAMEDIR/pelk.gptk" &
     mapper=$!
 fi
-if type pm_platform_helper >/dev/null 2>&1; then
-    pm_platform_helper "$GAMEDIR/pelk.${DEVICE_ARCH}"
-fi
 
 "$game"
 status=$?
@@ -62,8 +68,5 @@ status=$?
 if [ -n "$mapper" ]; then
     kill "$mapper" 2>/dev/null
     wait "$mapper" 2>/dev/null
-fi
-if type pm_finish >/dev/null 2>&1; then
-    pm_finish
 fi
 exit $status
