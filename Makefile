@@ -98,7 +98,7 @@ uninstall:
 	$(INSTALL_ENV) cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DRECORD=$(BUILD)/install_dirs.txt -P dist/uninstall.cmake
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-cross $(PACKAGES_DIR)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) build-cross $(PORT_DIR) $(PACKAGES_DIR)
 
 # Reliability and performance. Each of these writes what it printed into
 # docs/performance.md, in the block named after it.

@@ -55,11 +55,17 @@ void forget_held_keys()
 }
 
 // Standing still (no focus, or minimised): the picture stays shown and the
-// poll sleeps until SDL has an event, rather than running frames.
+// poll sleeps until SDL has an event, rather than running frames. SDL's own
+// wait looks a hundred times a second; this often is soon enough.
+constexpr Uint32 STILL_LOOK_MS = 50;
+
 int wait_standing_still(SDL_Event* event)
 {
     show_now();
-    return SDL_WaitEvent(event);
+    while (!__real_SDL_PollEvent(event)) {
+        sleep_until_tick(ticks_now() + STILL_LOOK_MS);
+    }
+    return 1;
 }
 
 }  // namespace

@@ -87,6 +87,11 @@ bool open_output(bool full)
     const int w = full ? sc.desk_w : sc.window_w;
     const int h = full ? sc.desk_h : sc.window_h;
     const Uint32 flags = SDL_SWSURFACE | (full ? SDL_FULLSCREEN : SDL_RESIZABLE);
+    if (full && !sc.fullscreen && sc.compat) {
+        // The layer's window grows where it stands: put it in the corner
+        // first, so that it never shows grown past the screen's edge.
+        compat_place_window(0, 0);
+    }
     canvas_close();
     sc.output = __real_SDL_SetVideoMode(w, h, OUTPUT_BPP, flags);
     if (sc.output == nullptr) {

@@ -85,7 +85,19 @@ int start_sdl(Uint32 flags, const DisplayDriver* drivers, bool as_one_list, cons
 {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked != nullptr && asked[0] != '\0') {
-        return calls.init(flags);
+        if (calls.init(flags) == 0) {
+            return 0;
+        }
+        // SDL's own words may name no display (the compatibility layer's never do).
+        std::string why = SDL_GetError();
+        for (const DisplayDriver* d = drivers; d->name != nullptr; ++d) {
+            if (std::strcmp(d->name, asked) == 0) {
+                why = missing(*d, false);
+            }
+        }
+        SDL_SetError("SDL_VIDEODRIVER is %s: %s", std::string(asked).substr(0, MAX_REASON_PART).c_str(),
+                     why.substr(0, MAX_REASON_PART).c_str());
+        return -1;
     }
     std::string list;
     bool x_twice = false;

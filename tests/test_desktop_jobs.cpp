@@ -73,6 +73,10 @@ TEST(DesktopStart, TriesOnlyRealDisplaysAndNamesTheMissingOnes)
         const char* reason;
     } cases[] = {
         {"SDL_VIDEODRIVER is obeyed, whatever it names", "dummy", nullptr, false, "dummy", 0, {"dummy"}, 0, ""},
+        {"SDL_VIDEODRIVER's display is named when it fails", "x11", ":4999", false, "fbcon", -1, {"x11"}, 0,
+         "SDL_VIDEODRIVER is x11: X display :4999 did not open"},
+        {"SDL_VIDEODRIVER's other drivers fail in SDL's words", "caca", nullptr, false, "", -1, {"caca"}, 0,
+         "SDL_VIDEODRIVER is caca: No available video device"},
         {"classic, no display at all", nullptr, nullptr, false, "caca,dummy", -1, {"fbcon"}, 0,
          "no display: DISPLAY is not set, no frame buffer"},
         {"classic, a frame buffer", nullptr, nullptr, false, "fbcon", 0, {"fbcon"}, 0, ""},

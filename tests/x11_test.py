@@ -98,7 +98,8 @@ def check_window(s, refs):
     # Fullscreen and back, both keys; Alt+Return must not also confirm the page.
     for keys in (["F11"], ["alt+Return"]):
         s.key(*keys)
-        full = s.wait_for(f"fullscreen by {keys[0]}", showing((DESK_W, DESK_H), refs["notice"]))
+        # The window is moved and grown in two steps: the test waits for both.
+        full = s.wait_for(f"fullscreen by {keys[0]}", showing((DESK_W, DESK_H), refs["notice"], (0, 0)))
         (_, fx, fy, fw, fh), scale_full, (px, py), _ = full
         if (fx, fy, scale_full, px, py) != (0, 0, 4, 320, 60) or \
                 not s.last_shot.black_around((fx, fy, fw, fh), px, py, W * 4, H * 4):

@@ -19,6 +19,23 @@ if [ -n "$TARGET_SUITE" ]; then
         . /etc/os-release
         mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 2>/dev/null |
                  awk -v r="$VERSION_CODENAME" '$1 == r { print $2; exit }')
+        # Before the host's first `apt-get update` apt lists no targets: read its sources.
+        [ -n "$mirror" ] || mirror=$(python3 - "$VERSION_CODENAME" <<'PY'
+import glob, re, sys
+release = sys.argv[1]
+for path in sorted(glob.glob("/etc/apt/sources.list") + glob.glob("/etc/apt/sources.list.d/*.list")):
+    for line in open(path):
+        m = re.match(r"\s*deb\s+(?:\[[^]]*\]\s+)?(\S+)\s+(\S+)", line)
+        if m and m.group(2) == release:
+            print(m.group(1)); sys.exit()
+for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+    for stanza in open(path).read().split("\n\n"):
+        fields = dict((k.strip(), v.split()) for k, _, v in (l.partition(":") for l in stanza.splitlines())
+                      if not k.startswith("#") and v)
+        if "deb" in fields.get("Types", []) and release in fields.get("Suites", []) and fields.get("URIs"):
+            print(fields["URIs"][0]); sys.exit()
+PY
+)
         [ -n "$mirror" ] || { echo "target_apt: no Debian mirror for $VERSION_CODENAME in the host's sources" >&2; exit 1; }
         mkdir -p "$apt_dir/sources.list.d"
         echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $TARGET_SUITE main" \
