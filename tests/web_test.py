@@ -630,6 +630,10 @@ def check_back_forward_cache(args, browser, other):
     page = web_page.Page(browser, server.url("pelk.html"))
     try:
         page.wait_first_frame()
+        # A service worker that takes the page over while it is away takes it
+        # out of the cache: that happens once, at the first visit.
+        page.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
+                      what="the service worker controlling the page")
         page.eval("window.pelkBefore = true")
         page.call("Page.navigate", url=other)
         page.wait_for("location.href === " + json.dumps(other))
