@@ -220,6 +220,7 @@ void measure_route(int level, Measures& m)
             ++wins[alt.step];
         } else if (alt.verdict == DEAD) {
             ++m.deep_traps;
+            m.deep_list += " " + std::to_string(alt.step + 1) + letter_of_dir(alt.dir) + ":" + std::to_string(alt.height);
             if (alt.height > m.deepest || m.deepest_at.empty()) {
                 m.deepest = alt.height;
                 m.deepest_at = std::to_string(alt.step + 1) + letter_of_dir(alt.dir);

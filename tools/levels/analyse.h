@@ -27,6 +27,7 @@ struct Measures {
     int open_traps = 0;           // search budget exhausted
     int deepest = 0;              // most moves after a deep trap before it shows
     std::string deepest_at;       // that trap: the route move it replaces and its direction, as "12D"
+    std::string deep_list;        // every deep trap as "12D:7" (its moves before it shows), for --traps
     int careful_wins = 0;
     int tries = 0;
     SkipVerdict skip[SPECIAL_COUNT] = {};

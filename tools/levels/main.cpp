@@ -387,7 +387,7 @@ int pace_table(const std::vector<int>& wanted, uint32_t repeat_ms)
 int usage()
 {
     std::fprintf(stderr, "usage: pelk_levels check | dump | solve [LEVEL...] [--seconds N] [--after MOVES]\n"
-                         "       pelk_levels analyse [LEVEL...] [--tries N] [--repeat-ms N] [--markdown] | analyse --help\n"
+                         "       pelk_levels analyse [LEVEL...] [--tries N] [--repeat-ms N] [--markdown] [--traps] | analyse --help\n"
                          "       pelk_levels pace [LEVEL...] [--repeat-ms N]\n"
                          "       pelk_levels guide src/levels.inc\n");
     return 2;
@@ -424,7 +424,7 @@ void all_when_none(std::vector<int>& wanted)
     }
 }
 
-constexpr const char* ANALYSE_HELP = R"(pelk_levels analyse [LEVEL...] [--tries N] [--repeat-ms N] [--markdown]
+constexpr const char* ANALYSE_HELP = R"(pelk_levels analyse [LEVEL...] [--tries N] [--repeat-ms N] [--markdown] [--traps]
 
 Puzzle measures of each level (all levels when none is named), played with
 the engine's own step functions at the fastest pace. Columns:
@@ -487,7 +487,8 @@ gives the same table. The wrong moves along the route are searched from its
 end back to its start, and the undecided ones once more. For the two
 halves of the catalogue the tool prints the rank correlation of the careful
 player's failures and of the decisions with the level number.
---markdown prints the table for docs/levels.md.
+--markdown prints the table for docs/levels.md; --traps lists every deep trap
+with the moves a player can still make after it before it shows.
 )";
 
 int analyse(int argc, char** argv)
@@ -496,6 +497,7 @@ int analyse(int argc, char** argv)
     int tries = DEFAULT_TRIES;
     uint32_t repeat_ms = REPEAT_DELAY_MS;
     bool markdown = false;
+    bool traps = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::printf("%s", ANALYSE_HELP);
@@ -509,6 +511,8 @@ int analyse(int argc, char** argv)
             }
         } else if (std::strcmp(argv[i], "--markdown") == 0) {
             markdown = true;
+        } else if (std::strcmp(argv[i], "--traps") == 0) {
+            traps = true;
         } else if (!add_level(argv[i], wanted)) {
             return usage();
         }
@@ -519,6 +523,10 @@ int analyse(int argc, char** argv)
         all.push_back(analyse_level(level, tries, repeat_ms));
         if (!markdown) {
             std::fprintf(stderr, "level %d: %.1f s\n", level, all.back().run_seconds);
+        }
+        if (traps) {
+            std::printf("level %d deep traps (route move, direction: moves before it shows):%s\n", level,
+                        all.back().deep_list.c_str());
         }
     }
     print_measures(all, markdown);
