@@ -173,7 +173,7 @@ def wrapped_calls_in_doc():
     return calls
 
 
-DOCS = ["docs/architecture.md", "docs/performance.md", "docs/porting.md", "docs/testing.md"]
+DOCS = ["README.md", "docs/architecture.md", "docs/performance.md", "docs/porting.md", "docs/testing.md"]
 SKIP_DIRS = {".git", "__pycache__"}
 BUILT = {"pelk.html", "pelk.js", "pelk.wasm"}  # the web build's output
 
