@@ -5,6 +5,7 @@
 #include "frame_record.h"
 #include "desktop_view.h"
 #include "gp2x.h"
+#include "surfaces.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -449,31 +450,6 @@ TEST(DesktopView, OnlyChangedRowsAreShownInBandsAndRemembered)
     SDL_FreeSurface(out);
     SDL_FreeSurface(pic);
 }
-
-namespace {
-
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Surface surface16(int w, int h)
-{
-    return Surface(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0));
-}
-
-bool same_pixels(const SDL_Surface* a, const SDL_Surface* b)
-{
-    for (int y = 0; y < a->h; ++y) {
-        if (std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
-                        static_cast<const uint8_t*>(b->pixels) + y * b->pitch, a->w * 2) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 // Frames drawn only where they differ from the last must come out exactly as
 // drawing every call of every frame does, over many frames of calls that

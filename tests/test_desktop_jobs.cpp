@@ -3,6 +3,7 @@
 // fallback to drawing a frame at once and the next in full.
 #include "desktop_draw.h"
 #include "desktop_start.h"
+#include "surfaces.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -129,27 +130,6 @@ TEST(DesktopStart, TriesOnlyRealDisplaysAndNamesTheMissingOnes)
 }
 
 namespace {
-
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-Surface surface16(int w, int h)
-{
-    return Surface(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0));
-}
-
-bool same_pixels(const SDL_Surface* a, const SDL_Surface* b)
-{
-    for (int y = 0; y < a->h; ++y) {
-        if (std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
-                        static_cast<const Uint8*>(b->pixels) + y * b->pitch, static_cast<size_t>(a->w) * 2) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Counts SDL's fills, to see whether a frame was drawn in full.
 int fills = 0;
