@@ -27,6 +27,15 @@ zip=$2
 [ -f "$zip" ] || { echo "port test: no $zip (make port)" >&2; exit 77; }
 fail() { echo "port test: $*" >&2; exit 1; }
 
+# The port's name of a Debian architecture, and its emulator: name, qemu.
+port_arch() {
+    case "$1" in
+        arm64) name=aarch64; qemu=qemu-aarch64 ;;
+        armhf) name=armhf; qemu=qemu-arm ;;
+        *) fail "no port for $1" ;;
+    esac
+}
+
 case "$what" in
 layout)
     listing=$(unzip -Z1 "$zip" | LC_ALL=C sort)
@@ -106,11 +115,7 @@ start)
     arch=$3
     root=$(cd "$4" && pwd)
     work=$5
-    case "$arch" in
-        arm64) name=aarch64; qemu=qemu-aarch64 ;;
-        armhf) name=armhf; qemu=qemu-arm ;;
-        *) fail "no port for $arch" ;;
-    esac
+    port_arch "$arch"
     [ -z "$(find "$root" -name 'libSDL-1.2*')" ] || fail "the firmware's root $root holds an SDL 1.2"
     rm -rf "$work"
     mkdir -p "$work/ports/tools" "$work/bin"
@@ -154,11 +159,7 @@ run)
     arch=$3
     root=$(cd "$4" && pwd)
     work=$5
-    case "$arch" in
-        arm64) name=aarch64; qemu=qemu-aarch64 ;;
-        armhf) name=armhf; qemu=qemu-arm ;;
-        *) fail "no port for $arch" ;;
-    esac
+    port_arch "$arch"
     rm -rf "$work"
     mkdir -p "$work"
     work=$(cd "$work" && pwd)
