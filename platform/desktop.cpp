@@ -169,7 +169,8 @@ int __wrap_SDL_Flip(SDL_Surface* surface)
     // A press the frame's screen did not read is not held in the next one's.
     pad_latch_clear();
     if (surface != nullptr && surface == drawing.picture) {
-        drawing_flip(drawing);
+        SDL_Rect drawn[MAX_DAMAGE];
+        drawing_flip(drawing, drawn);
         show_flipped();
         return 0;
     }

@@ -59,12 +59,11 @@ int drawing_fill(Drawing& d, SDL_Surface* dst, SDL_Rect* to, Uint32 colour)
     return d.fill(dst, to, colour);
 }
 
-void drawing_flip(Drawing& d)
+int drawing_flip(Drawing& d, SDL_Rect* areas)
 {
     if (d.picture == nullptr) {
-        return;
+        return 0;
     }
-    SDL_Rect areas[MAX_DAMAGE];
     int count = 1;
     areas[0] = {0, 0, static_cast<Uint16>(d.picture->w), static_cast<Uint16>(d.picture->h)};
     if (!d.direct) {
@@ -83,4 +82,5 @@ void drawing_flip(Drawing& d)
     d.now->count = 0;
     d.now->complete = true;
     d.direct = false;
+    return count;
 }

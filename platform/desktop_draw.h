@@ -1,4 +1,4 @@
-// Internal to the desktop machine: the game's drawing into its picture.
+// The desktop and web machines' drawing into the game's picture.
 // The game redraws its whole screen every frame, nearly always the same
 // picture as the frame before; its blits and fills into the picture are
 // noted (frame_record.h) rather than done, and the flip draws only where the
@@ -37,5 +37,6 @@ int drawing_blit(Drawing& d, SDL_Surface* src, SDL_Rect* from, SDL_Surface* dst,
 int drawing_fill(Drawing& d, SDL_Surface* dst, SDL_Rect* to, Uint32 colour);
 
 // At the flip: draws the frame's calls where they differ from the last
-// frame's, and marks the rows drawn.
-void drawing_flip(Drawing& d);
+// frame's, and marks the rows drawn. Writes the areas drawn to `areas`
+// (room for MAX_DAMAGE) and returns their count.
+int drawing_flip(Drawing& d, SDL_Rect* areas);

@@ -187,18 +187,27 @@ int frame_damage(const FrameOps& before, const FrameOps& now, int w, int h, SDL_
 
 void draw_ops(const FrameOps& frame, SDL_Surface* dst, const SDL_Rect* area, BlitCall blit, FillCall fill)
 {
-    SDL_Rect clip = area != nullptr ? *area : SDL_Rect{0, 0, static_cast<Uint16>(dst->w), static_cast<Uint16>(dst->h)};
-    SDL_SetClipRect(dst, &clip);
+    // Each call is cut to the area here, not by dst's clip rectangle: the
+    // browser's SDL clips a blit's target to it but not its source.
+    const Box clip = area != nullptr ? Box{area->x, area->y, area->x + area->w, area->y + area->h}
+                                     : Box{0, 0, dst->w, dst->h};
     for (int i = 0; i < frame.count; ++i) {
         const DrawOp& op = frame.ops[i];
-        // SDL writes the clipped area back into the rectangles: hand it copies.
-        SDL_Rect from = op.from;
-        SDL_Rect to = op.to;
-        if (op.src != nullptr) {
-            blit(op.src, op.whole_from ? nullptr : &from, dst, op.whole_to ? nullptr : &to);
-        } else {
-            fill(dst, op.whole_to ? nullptr : &to, op.value);
+        const Box r = reach(op, dst->w, dst->h);
+        const Box b{std::max(r.x0, clip.x0), std::max(r.y0, clip.y0), std::min(r.x1, clip.x1), std::min(r.y1, clip.y1)};
+        if (empty(b)) {
+            continue;
         }
+        SDL_Rect to{static_cast<Sint16>(b.x0), static_cast<Sint16>(b.y0), static_cast<Uint16>(b.x1 - b.x0),
+                    static_cast<Uint16>(b.y1 - b.y0)};
+        if (op.src == nullptr) {
+            fill(dst, &to, op.value);
+            continue;
+        }
+        // The part of the source that lands there; a blit with no target starts at 0, 0.
+        const int fx = op.whole_from ? 0 : op.from.x;
+        const int fy = op.whole_from ? 0 : op.from.y;
+        SDL_Rect from{static_cast<Sint16>(fx + b.x0 - op.to.x), static_cast<Sint16>(fy + b.y0 - op.to.y), to.w, to.h};
+        blit(op.src, &from, dst, &to);
     }
-    SDL_SetClipRect(dst, nullptr);
 }

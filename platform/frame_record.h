@@ -57,6 +57,6 @@ int frame_damage(const FrameOps& before, const FrameOps& now, int w, int h, SDL_
 using BlitCall = int (*)(SDL_Surface*, SDL_Rect*, SDL_Surface*, SDL_Rect*);
 using FillCall = int (*)(SDL_Surface*, SDL_Rect*, Uint32);
 
-// Draws the frame's ops into dst, clipped to `area` (the whole of dst when
-// null), through the given blit and fill. dst's clip rectangle is left open.
+// Draws the frame's ops into dst through the given blit and fill, each
+// call cut to `area` (the whole of dst when null) before it is made.
 void draw_ops(const FrameOps& frame, SDL_Surface* dst, const SDL_Rect* area, BlitCall blit, FillCall fill);

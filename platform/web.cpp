@@ -20,7 +20,7 @@
 //   colour made transparent instead;
 // - the game redraws its whole screen every frame, mostly the same picture:
 //   its blits and fills are noted, not done, and at the flip only the parts
-//   where they differ from the frame before are drawn (frame_record.h),
+//   where they differ from the frame before are drawn (desktop_draw.h),
 //   off the page; the page's canvas takes those parts at most once per
 //   animation frame. A frame that changed nothing draws nothing;
 // - the page's clock is a 32-bit tick like SDL's and wraps as it does:
@@ -28,8 +28,8 @@
 // - a click or tap on the picture is a confirm press on the screens that go
 //   on by buttons alone (a frame that did not read the pad mask).
 // The page's side of all this is platform/web/machine.js.
+#include "desktop_draw.h"
 #include "desktop_input.h"
-#include "frame_record.h"
 #include "gp2x.h"
 #include "lead_clock.h"
 #include "sdl_contract.h"
@@ -37,7 +37,6 @@
 #include <SDL.h>
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 
 
@@ -98,68 +97,17 @@ uint32_t gamepad_held = 0;   // standard buttons held at the last read
 int stick[STICK_AXES] = {0, 0};
 Uint8 hat_held = SDL_HAT_CENTERED;
 
-// The drawing: the frame being noted and the one drawn before it.
-FrameOps frame_a;
-FrameOps frame_b;
-FrameOps* drawing = &frame_a;     // this frame's calls so far
-FrameOps* last_drawn = &frame_b;  // the frame SDL's canvas holds
-bool drawing_direct = false;      // a call came that cannot wait: the rest of the frame is drawn at once
-bool pad_read = false;            // the game read the pad mask since the last flip
+Drawing drawing;       // the game's screen and its frames' calls (desktop_draw.h)
+bool pad_read = false;  // the game read the pad mask since the last flip
 
-// Drawing at a flip: the screen's calls clipped to `area` here, since the
-// browser's SDL clips a blit's target but not its source.
-void draw_clipped(const FrameOps& frame, SDL_Surface* dst, const SDL_Rect& area)
+// The drawing follows SDL's screen, which the game's video mode makes.
+Drawing& screen_drawing()
 {
-    const int ax1 = area.x + area.w;
-    const int ay1 = area.y + area.h;
-    for (int i = 0; i < frame.count; ++i) {
-        const DrawOp& op = frame.ops[i];
-        int x = op.whole_to ? 0 : op.to.x;
-        int y = op.whole_to ? 0 : op.to.y;
-        int w = dst->w;
-        int h = dst->h;
-        if (op.src != nullptr) {
-            w = op.whole_from ? op.src->w : op.from.w;
-            h = op.whole_from ? op.src->h : op.from.h;
-        } else if (!op.whole_to) {
-            w = op.to.w;
-            h = op.to.h;
-        }
-        const int x0 = std::max(x, static_cast<int>(area.x));
-        const int y0 = std::max(y, static_cast<int>(area.y));
-        const int x1 = std::min(x + w, ax1);
-        const int y1 = std::min(y + h, ay1);
-        if (x0 >= x1 || y0 >= y1) {
-            continue;
-        }
-        SDL_Rect to{static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(x1 - x0),
-                    static_cast<Uint16>(y1 - y0)};
-        if (op.src == nullptr) {
-            __real_SDL_FillRect(dst, &to, op.value);
-            continue;
-        }
-        const int fx = op.whole_from ? 0 : op.from.x;
-        const int fy = op.whole_from ? 0 : op.from.y;
-        SDL_Rect from{static_cast<Sint16>(fx + x0 - x), static_cast<Sint16>(fy + y0 - y), to.w, to.h};
-        __real_SDL_UpperBlit(op.src, &from, dst, &to);
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (screen != drawing.picture || drawing.blit == nullptr) {
+        drawing_start(drawing, screen, __real_SDL_UpperBlit, __real_SDL_FillRect);
     }
-}
-
-void draw_all(const FrameOps& frame, SDL_Surface* dst)
-{
-    draw_clipped(frame, dst, SDL_Rect{0, 0, static_cast<Uint16>(dst->w), static_cast<Uint16>(dst->h)});
-}
-
-// The rest of this frame is drawn at once, the calls noted so far first: a
-// call came that drawing later would change (from the screen, into another
-// surface) or that does not fit. The next frame is drawn in full.
-void draw_directly(SDL_Surface* screen)
-{
-    if (!drawing_direct) {
-        draw_all(*drawing, screen);
-        drawing->complete = false;
-        drawing_direct = true;
-    }
+    return drawing;
 }
 
 Uint32 page_ticks()
@@ -333,22 +281,10 @@ int __wrap_SDL_Flip(SDL_Surface* surface)
 {
     pad_latch_clear();
     pad_read = false;
-    SDL_Surface* screen = SDL_GetVideoSurface();
     SDL_Rect areas[MAX_DAMAGE];
     int count = 0;
-    if (surface != nullptr && surface == screen) {
-        if (drawing_direct) {
-            areas[count++] = SDL_Rect{0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(screen->h)};
-        } else {
-            count = frame_damage(*last_drawn, *drawing, screen->w, screen->h, areas);
-            for (int i = 0; i < count; ++i) {
-                draw_clipped(*drawing, screen, areas[i]);
-            }
-        }
-        std::swap(drawing, last_drawn);
-        drawing->count = 0;
-        drawing->complete = true;
-        drawing_direct = false;
+    if (surface != nullptr && surface == screen_drawing().picture) {
+        count = drawing_flip(drawing, areas);
     }
     page_frame_shown(areas, count);
     return __real_SDL_Flip(surface);
@@ -358,27 +294,12 @@ int __wrap_SDL_Flip(SDL_Surface* surface)
 // noted by its picture and rectangles and drawn at the flip, where needed.
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
 {
-    SDL_Surface* screen = SDL_GetVideoSurface();
-    if (screen != nullptr && dst == screen && src != screen && src != nullptr && !drawing_direct &&
-        note_op(*drawing, blit_op(src, srcrect, dstrect))) {
-        return 0;
-    }
-    if (screen != nullptr) {
-        draw_directly(screen);
-    }
-    return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
+    return drawing_blit(screen_drawing(), src, srcrect, dst, dstrect);
 }
 
 int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 color)
 {
-    SDL_Surface* screen = SDL_GetVideoSurface();
-    if (screen != nullptr && dst == screen && !drawing_direct && note_op(*drawing, fill_op(rect, color))) {
-        return 0;
-    }
-    if (screen != nullptr) {
-        draw_directly(screen);
-    }
-    return __real_SDL_FillRect(dst, rect, color);
+    return drawing_fill(screen_drawing(), dst, rect, color);
 }
 
 SDL_Joystick* __wrap_SDL_JoystickOpen(int device_index)

@@ -202,7 +202,8 @@ TEST(DesktopDraw, AFrameTheRecordCannotHoldIsDrawnAtOnceAndTheNextInFull)
         SCOPED_TRACE(f.what);
         frame(f.count, f.colour, f.odd);
         fills = 0;
-        drawing_flip(d);
+        SDL_Rect areas[MAX_DAMAGE];
+        drawing_flip(d, areas);
         EXPECT_TRUE(same_pixels(picture.get(), expected.get()));
         EXPECT_EQ(fills > 0, f.in_full);
         if (f.in_full) {
