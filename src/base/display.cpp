@@ -117,10 +117,9 @@ void poll_confirm(bool& confirmed)
     }
 }
 
-// By the signed time since t0, so a wait across the counter's wrap keeps its length.
 void wait_since(uint32_t t0, uint32_t ms)
 {
-    while (static_cast<int32_t>(SDL_GetTicks() - t0) < static_cast<int32_t>(ms)) {
+    while (ticks_since(t0, SDL_GetTicks()) < static_cast<int32_t>(ms)) {
         SDL_Delay(1);
     }
 }

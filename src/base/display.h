@@ -43,5 +43,12 @@ bool is_confirm(int button);
 // confirmed; a quit request sets confirmed and quit_pelk.
 void poll_confirm(bool& confirmed);
 
+// The milliseconds from tick `then` to tick `now`, by their signed
+// difference, so that it holds across the counter's wrap after 49.7 days.
+inline int32_t ticks_since(uint32_t then, uint32_t now)
+{
+    return static_cast<int32_t>(now - then);
+}
+
 // Waits, one millisecond at a time, until ms have passed since t0.
 void wait_since(uint32_t t0, uint32_t ms);

@@ -156,7 +156,7 @@ uint32_t repeat_step(uint32_t pad, uint32_t ticks)
     }
     // A press made during a slide waits for its end, as long as it is held.
     const bool usable =
-        press_waiting || (dir != IDLE && static_cast<int32_t>(ticks - held_since) >= static_cast<int32_t>(REPEAT_DELAY_MS));
+        press_waiting || (dir != IDLE && ticks_since(held_since, ticks) >= static_cast<int32_t>(REPEAT_DELAY_MS));
     if (move_state == IDLE) {
         press_waiting = false;
     }

@@ -261,7 +261,7 @@ uint32_t key_repeat(uint32_t key, bool pressed, uint32_t ticks, uint32_t& held, 
         since = ticks;
         return key;
     }
-    return static_cast<int32_t>(ticks - since) >= static_cast<int32_t>(REPEAT_DELAY_MS) ? key : 0;
+    return ticks_since(since, ticks) >= static_cast<int32_t>(REPEAT_DELAY_MS) ? key : 0;
 }
 
 uint32_t password_repeat(uint32_t pad, uint32_t pressed, uint32_t ticks)
