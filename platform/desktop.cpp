@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int GAME_BPP = 16;
-constexpr int MAX_PICTURE_PIXELS = 320 * 240;
 
 Drawing drawing;           // the game's picture and its frames' calls; set by the video mode
 bool deinit_done = false;  // gp2x_deinit has ended the program once

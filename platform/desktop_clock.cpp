@@ -51,11 +51,6 @@ bool visible = true;     // the window is not minimised
 Uint32 away_since = 0;   // our tick when the game's clock stopped
 Uint32 away_total = 0;   // the game's clock is this far behind ours: time spent standing still
 
-bool standing_still()
-{
-    return !has_focus || !visible;
-}
-
 Uint32 game_now()
 {
     return ticks_now() - away_total;
@@ -122,7 +117,7 @@ void clock_use_source(const ClockSource& from)
 
 void clock_window_event(const SDL_Event& e)
 {
-    const bool was_still = standing_still();
+    const bool was_still = clock_standing_still();
     if (e.type == SDL_QUIT) {
         // The game ends on its own clock, which must run to end it.
         has_focus = true;
@@ -136,16 +131,16 @@ void clock_window_event(const SDL_Event& e)
             visible = e.active.gain != 0;
         }
     }
-    if (!was_still && standing_still()) {
+    if (!was_still && clock_standing_still()) {
         away_since = ticks_now();
-    } else if (was_still && !standing_still()) {
+    } else if (was_still && !clock_standing_still()) {
         away_total += ticks_now() - away_since;
     }
 }
 
 bool clock_standing_still()
 {
-    return standing_still();
+    return !has_focus || !visible;
 }
 
 void clock_show_while_waiting(const WaitShowing& how)

@@ -13,7 +13,8 @@
 
 #include <SDL.h>
 
-constexpr int MAX_PICTURE_ROWS = 240;
+constexpr int MAX_PICTURE_ROWS = 240;               // the console's screen: the largest picture
+constexpr int MAX_PICTURE_PIXELS = 320 * MAX_PICTURE_ROWS;
 
 // The drawing job's state; the desktop machine has one, a test its own.
 struct Drawing {

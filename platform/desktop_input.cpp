@@ -397,6 +397,11 @@ int direction_of_hat(int hat)
 
 InputAction input_translate(SDL_Event* e)
 {
+    const bool pad_event = e->type == SDL_JOYBUTTONDOWN || e->type == SDL_JOYBUTTONUP ||
+                           e->type == SDL_JOYHATMOTION || e->type == SDL_JOYAXISMOTION;
+    if (pad_event && !pad_used) {
+        return INPUT_DROP;  // PELK_PAD=off: the controls come from the keys alone
+    }
     switch (e->type) {
     case SDL_KEYDOWN:
         return translate_key(e);
@@ -409,7 +414,7 @@ InputAction input_translate(SDL_Event* e)
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP: {
         // The pad's own numbers mean nothing to the game: only mapped buttons go through.
-        if (e->jbutton.which != 0 || !pad_used) {
+        if (e->jbutton.which != 0) {
             return INPUT_DROP;
         }
         const int button = e->jbutton.button;
@@ -426,12 +431,12 @@ InputAction input_translate(SDL_Event* e)
         return INPUT_PASS;
     }
     case SDL_JOYHATMOTION:
-        if (e->jhat.which != 0 || e->jhat.hat != 0 || !pad_used) {
+        if (e->jhat.which != 0 || e->jhat.hat != 0) {
             return INPUT_DROP;
         }
         return direction_changed(e, hat_direction, direction_of_hat(e->jhat.value));
     case SDL_JOYAXISMOTION:
-        if (e->jaxis.which != 0 || !pad_used) {
+        if (e->jaxis.which != 0) {
             return INPUT_DROP;
         }
         if (e->jaxis.axis == STICK_X_AXIS) {

@@ -2,6 +2,7 @@
 #include "desktop_show.h"
 
 #include "desktop_clock.h"
+#include "desktop_draw.h"
 #include "desktop_stats.h"
 #include "desktop_view.h"
 #include "desktop_x11.h"
@@ -12,7 +13,6 @@ std::atomic<unsigned long> frames_shown{0};
 
 namespace {
 
-constexpr int MAX_PICTURE_PIXELS = 320 * 240;
 constexpr Sint32 PRESENT_INTERVAL_MS = 16;  // a display shows about 60 pictures a second
 
 // Everything showing knows; changed by the functions of desktop_show.h only.
