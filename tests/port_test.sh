@@ -27,13 +27,17 @@ zip=$2
 [ -f "$zip" ] || { echo "port test: no $zip (make port)" >&2; exit 77; }
 fail() { echo "port test: $*" >&2; exit 1; }
 
-# The port's name of a Debian architecture, and its emulator: name, qemu.
+tools=$(cd "$(dirname "$0")/../tools" && pwd)
+
+# The port's name of a Debian architecture and its emulator, from the one
+# table of architectures: name, qemu.
 port_arch() {
     case "$1" in
-        arm64) name=aarch64; qemu=qemu-aarch64 ;;
-        armhf) name=armhf; qemu=qemu-arm ;;
+        arm64|armhf) ;;
         *) fail "no port for $1" ;;
     esac
+    qemu=$(sh "$tools/cross_arch.sh" "$1" | cut -d' ' -f3)
+    name=$(sh "$tools/cross_arch.sh" "$1" | cut -d' ' -f4)
 }
 
 case "$what" in

@@ -35,16 +35,13 @@ install -m 644 "$screenshot" "$port/screenshot.png"
 install -m 644 "$src/dist/port/pelk.gptk" "$port/pelk.gptk"
 install -m 644 "$src/dist/copyright" "$port/licenses/pelk.txt"
 
-for spec in "$@"; do
-    arch=${spec%%:*}
-    rest=${spec#*:}
+for target in "$@"; do
+    arch=${target%%:*}
+    rest=${target#*:}
     build=${rest%%:*}
     root=${rest#*:}
     triplet=$(sh "$src/tools/cross_arch.sh" "$arch" | cut -d' ' -f1)
-    case "$arch" in
-        arm64) name=aarch64 ;;
-        *) name=$arch ;;
-    esac
+    name=$(sh "$src/tools/cross_arch.sh" "$arch" | cut -d' ' -f4)
 
     "$triplet-strip" --strip-unneeded --remove-section=.comment -o "$port/pelk.$name" "$build/pelk"
     chmod 755 "$port/pelk.$name"
