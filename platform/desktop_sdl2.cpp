@@ -9,14 +9,29 @@ namespace {
 // The compatibility layer calls itself 1.2.50 and later; the classic library ends at 1.2.15.
 constexpr Uint8 FIRST_COMPAT_PATCH = 50;
 
-// The compatibility layer's SDL2 window, and SDL2's function of that name;
-// null when either cannot be found.
+// The compatibility layer's SDL2 window; null when it cannot be found.
 void* compat_window()
 {
     using GetWindow = void* (*)();
     const auto get_window = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow"));
     return get_window != nullptr ? get_window() : nullptr;
 }
+
+// SDL2's function `name` called on the layer's window with args; false
+// when either cannot be found.
+template <typename Function, typename... Args>
+bool call_on_window(const char* name, Args... args)
+{
+    const auto f = reinterpret_cast<Function>(sdl2_function(name));
+    void* window = compat_window();
+    if (window == nullptr || f == nullptr) {
+        return false;
+    }
+    f(window, args...);
+    return true;
+}
+
+}  // namespace
 
 void* sdl2_function(const char* name)
 {
@@ -29,8 +44,6 @@ void* sdl2_function(const char* name)
     return f;
 }
 
-}  // namespace
-
 bool sdl_is_compat()
 {
     const SDL_version* version = SDL_Linked_Version();
@@ -39,36 +52,15 @@ bool sdl_is_compat()
 
 bool compat_minimum_size(int w, int h)
 {
-    using SetSize = void (*)(void*, int, int);
-    const auto set_minimum = reinterpret_cast<SetSize>(sdl2_function("SDL_SetWindowMinimumSize"));
-    void* window = compat_window();
-    if (window == nullptr || set_minimum == nullptr) {
-        return false;
-    }
-    set_minimum(window, w, h);
-    return true;
+    return call_on_window<void (*)(void*, int, int)>("SDL_SetWindowMinimumSize", w, h);
 }
 
 bool compat_window_position(int* x, int* y)
 {
-    using GetPosition = void (*)(void*, int*, int*);
-    const auto get_position = reinterpret_cast<GetPosition>(sdl2_function("SDL_GetWindowPosition"));
-    void* window = compat_window();
-    if (window == nullptr || get_position == nullptr) {
-        return false;
-    }
-    get_position(window, x, y);
-    return true;
+    return call_on_window<void (*)(void*, int*, int*)>("SDL_GetWindowPosition", x, y);
 }
 
 bool compat_place_window(int x, int y)
 {
-    using SetPosition = void (*)(void*, int, int);
-    const auto set_position = reinterpret_cast<SetPosition>(sdl2_function("SDL_SetWindowPosition"));
-    void* window = compat_window();
-    if (window == nullptr || set_position == nullptr) {
-        return false;
-    }
-    set_position(window, x, y);
-    return true;
+    return call_on_window<void (*)(void*, int, int)>("SDL_SetWindowPosition", x, y);
 }

@@ -8,6 +8,10 @@
 // True when SDL 1.2 is the compatibility layer over SDL2; known before SDL starts.
 bool sdl_is_compat();
 
+// SDL2's function of that name, in the SDL2 the layer loaded; null when
+// SDL2 is not loaded or has none.
+void* sdl2_function(const char* name);
+
 // Compatibility layer: its window may not be made smaller than w x h by the
 // user. False when SDL2 cannot be reached.
 bool compat_minimum_size(int w, int h);

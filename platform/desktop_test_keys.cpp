@@ -9,10 +9,10 @@
 // as a real key's would, and the layer takes it in on the game's thread
 // (its own queue is not to be filled from another thread). Without the
 // variable nothing starts; the game's own calls never pass here.
+#include "desktop_sdl2.h"
 #include "desktop_stats.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -53,12 +53,9 @@ struct Sdl2Keys {
 Sdl2Keys find_sdl2()
 {
     Sdl2Keys calls;
-    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (sdl2 != nullptr) {
-        calls.push = reinterpret_cast<int (*)(Sdl2Event*)>(dlsym(sdl2, "SDL_PushEvent"));
-        calls.key_from_name = reinterpret_cast<Sint32 (*)(const char*)>(dlsym(sdl2, "SDL_GetKeyFromName"));
-        calls.scancode_from_name = reinterpret_cast<Sint32 (*)(const char*)>(dlsym(sdl2, "SDL_GetScancodeFromName"));
-    }
+    calls.push = reinterpret_cast<int (*)(Sdl2Event*)>(sdl2_function("SDL_PushEvent"));
+    calls.key_from_name = reinterpret_cast<Sint32 (*)(const char*)>(sdl2_function("SDL_GetKeyFromName"));
+    calls.scancode_from_name = reinterpret_cast<Sint32 (*)(const char*)>(sdl2_function("SDL_GetScancodeFromName"));
     return calls;
 }
 
