@@ -64,7 +64,9 @@ Box reach(const DrawOp& op, int w, int h)
     if (op.src != nullptr) {
         const int bw = op.whole_from ? op.src->w : op.from.w;
         const int bh = op.whole_from ? op.src->h : op.from.h;
-        b = {op.to.x, op.to.y, op.to.x + bw, op.to.y + bh};
+        const int x = op.whole_to ? 0 : op.to.x;  // a blit with no target lands at 0, 0
+        const int y = op.whole_to ? 0 : op.to.y;
+        b = {x, y, x + bw, y + bh};
     } else if (!op.whole_to) {
         b = {op.to.x, op.to.y, op.to.x + op.to.w, op.to.y + op.to.h};
     }
@@ -187,10 +189,24 @@ int frame_damage(const FrameOps& before, const FrameOps& now, int w, int h, SDL_
 
 void draw_ops(const FrameOps& frame, SDL_Surface* dst, const SDL_Rect* area, BlitCall blit, FillCall fill)
 {
+    if (area == nullptr) {
+        // The calls as the game made them; SDL hands the clipped area back
+        // in the rectangles, so it gets copies.
+        for (int i = 0; i < frame.count; ++i) {
+            const DrawOp& op = frame.ops[i];
+            SDL_Rect from = op.from;
+            SDL_Rect to = op.to;
+            if (op.src != nullptr) {
+                blit(op.src, op.whole_from ? nullptr : &from, dst, op.whole_to ? nullptr : &to);
+            } else {
+                fill(dst, op.whole_to ? nullptr : &to, op.value);
+            }
+        }
+        return;
+    }
     // Each call is cut to the area here, not by dst's clip rectangle: the
     // browser's SDL clips a blit's target to it but not its source.
-    const Box clip = area != nullptr ? Box{area->x, area->y, area->x + area->w, area->y + area->h}
-                                     : Box{0, 0, dst->w, dst->h};
+    const Box clip{area->x, area->y, area->x + area->w, area->y + area->h};
     for (int i = 0; i < frame.count; ++i) {
         const DrawOp& op = frame.ops[i];
         const Box r = reach(op, dst->w, dst->h);
@@ -204,10 +220,10 @@ void draw_ops(const FrameOps& frame, SDL_Surface* dst, const SDL_Rect* area, Bli
             fill(dst, &to, op.value);
             continue;
         }
-        // The part of the source that lands there; a blit with no target starts at 0, 0.
-        const int fx = op.whole_from ? 0 : op.from.x;
-        const int fy = op.whole_from ? 0 : op.from.y;
-        SDL_Rect from{static_cast<Sint16>(fx + b.x0 - op.to.x), static_cast<Sint16>(fy + b.y0 - op.to.y), to.w, to.h};
+        // The part of the source that lands there.
+        const int fx = (op.whole_from ? 0 : op.from.x) - (op.whole_to ? 0 : op.to.x);
+        const int fy = (op.whole_from ? 0 : op.from.y) - (op.whole_to ? 0 : op.to.y);
+        SDL_Rect from{static_cast<Sint16>(fx + b.x0), static_cast<Sint16>(fy + b.y0), to.w, to.h};
         blit(op.src, &from, dst, &to);
     }
 }
