@@ -28,14 +28,15 @@ class Sway:
         self.size = (width, height)
         self.workdir = workdir
         os.makedirs(workdir, exist_ok=True)
-        self.runtime = tempfile.mkdtemp(prefix="sway-", dir=workdir)
+        # Its own folder in the system's temporary one: `nobody` may not be
+        # able to pass through the folders above the checkout.
+        self.runtime = tempfile.mkdtemp(prefix="pelk-sway-")
         config = os.path.join(self.runtime, "config")
         with open(config, "w") as f:
             f.write(f"output HEADLESS-1 mode {width}x{height}\ndefault_border none\n")
         command = ["sway", "-c", config]
         if os.getuid() == 0:
             shutil.chown(self.runtime, "nobody", "nogroup")
-            os.chmod(workdir, 0o755)
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         os.chmod(self.runtime, 0o700)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": self.runtime,
